@@ -1,0 +1,58 @@
+#include "scripting/scriptable_peer.h"
+
+#include <string>
+
+#include "scripting/answer.h"
+#include "version.h"
+
+ScriptablePeer::ScriptablePeer(PluginInstance* owner) : owner(owner) {}
+
+void ScriptablePeer::DetachInstance() { owner = nullptr; }
+
+nsresult ScriptablePeer::QueryInterface(const nsIID& iid, void** result) {
+  if (result == nullptr) {
+    return NS_ERROR_NULL_POINTER;
+  }
+  if (iid.Equals(kIXadesSignerIID) || iid.Equals(kISupportsIID)) {
+    *result = static_cast<nsIXadesSigner*>(this);
+  } else if (iid.Equals(kIClassInfoIID)) {
+    *result = static_cast<nsIClassInfo*>(this);
+  } else {
+    return NS_NOINTERFACE;
+  }
+  AddRef();
+  return NS_OK;
+}
+
+uint32_t ScriptablePeer::AddRef() { return ++refCount; }
+
+uint32_t ScriptablePeer::Release() {
+  const uint32_t remaining = --refCount;
+  if (remaining == 0) {
+    delete this;
+  }
+  return remaining;
+}
+
+nsresult ScriptablePeer::getVersion(char** answer) { return handOutAnswer(versionText, answer); }
+
+nsresult ScriptablePeer::getCertificate(char** answer) {
+  std::string certificateText;
+  const int code = engine.chooseCertificate(certificateText);
+  return handOutAnswer(formatAnswer(code, certificateText), answer);
+}
+
+nsresult ScriptablePeer::signApproval(const char* certificateText, const char* documentHex, char** answer) {
+  return sign(certificateText, documentHex, Commitment::ProofOfApproval, answer);
+}
+
+nsresult ScriptablePeer::signReceipt(const char* certificateText, const char* documentHex, char** answer) {
+  return sign(certificateText, documentHex, Commitment::ProofOfReceipt, answer);
+}
+
+nsresult ScriptablePeer::sign(const char* certificateText, const char* documentHex, Commitment commitment,
+                              char** answer) {
+  std::string signedDocumentHex;
+  const int code = engine.completeSignature(certificateText, documentHex, commitment, signedDocumentHex);
+  return handOutAnswer(formatAnswer(code, signedDocumentHex), answer);
+}

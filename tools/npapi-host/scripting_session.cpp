@@ -1,0 +1,70 @@
+#include "scripting_session.h"
+
+#include "host_allocator.h"
+
+namespace {
+constexpr uint16_t kEmbedMode = 1;
+char kMimeType[] = "application/ovrel-sign-plugin";
+}  // namespace
+
+std::unique_ptr<ScriptingSession> ScriptingSession::open(PluginLibrary& library, std::string& error) {
+  std::unique_ptr<ScriptingSession> session(new ScriptingSession(library));
+  session->browserFuncs = makeBrowserFuncs();
+  session->pluginFuncs.size = sizeof(NPPluginFuncs);
+  if (NPError e = library.NP_GetEntryPoints(&session->pluginFuncs); e != NPERR_NO_ERROR) {
+    error = "NP_GetEntryPoints failed with " + std::to_string(e);
+    return nullptr;
+  }
+  if (NPError e = library.NP_Initialize(&session->browserFuncs, nullptr); e != NPERR_NO_ERROR) {
+    error = "NP_Initialize failed with " + std::to_string(e);
+    return nullptr;
+  }
+  NPP npp = &session->instance;
+  if (NPError e = session->pluginFuncs.newp(kMimeType, npp, kEmbedMode, 0, nullptr, nullptr, nullptr);
+      e != NPERR_NO_ERROR) {
+    error = "NPP_New failed with " + std::to_string(e);
+    return nullptr;
+  }
+  session->instanceCreated = true;
+  if (NPError e = session->pluginFuncs.getvalue(npp, NPPVpluginScriptableInstance, &session->browserReference);
+      e != NPERR_NO_ERROR) {
+    error = "NPP_GetValue for the scripting object failed with " + std::to_string(e);
+    return nullptr;
+  }
+  nsIID* iid = nullptr;
+  if (NPError e = session->pluginFuncs.getvalue(npp, NPPVpluginScriptableIID, &iid); e != NPERR_NO_ERROR) {
+    error = "NPP_GetValue for the interface identifier failed with " + std::to_string(e);
+    return nullptr;
+  }
+  const nsresult queried =
+      session->browserReference->QueryInterface(*iid, reinterpret_cast<void**>(&session->scriptable));
+  hostAllocator::memFree(iid);
+  if (queried != NS_OK) {
+    error = "QueryInterface for the scripting interface failed";
+    return nullptr;
+  }
+  return session;
+}
+
+ScriptingSession::~ScriptingSession() {
+  if (instanceCreated) {
+    pluginFuncs.destroy(&instance, nullptr);
+  }
+  if (scriptable != nullptr) {
+    scriptable->Release();
+  }
+  if (browserReference != nullptr) {
+    browserReference->Release();
+  }
+  library.NP_Shutdown();
+}
+
+nsresult ScriptingSession::call(const Method& method, std::string& answer) {
+  char* text = nullptr;
+  const nsresult result = method(*scriptable, &text);
+  if (result == NS_OK && text != nullptr) {
+    answer = text;
+  }
+  hostAllocator::memFree(text);
+  return result;
+}
