@@ -62,7 +62,7 @@ class PluginInstance final : public PluginInstanceBase {
   NPError handOutScriptableInstance(void* value);
   static NPError handOutScriptableIID(void* value);
 
-  NPP npp;
+  [[maybe_unused]] NPP npp;
   NPBool initialized = false;
   ScriptablePeer* peer = nullptr;
 };

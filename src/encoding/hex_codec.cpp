@@ -1,0 +1,78 @@
+#include "encoding/hex_codec.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "result_codes.h"
+
+namespace {
+
+constexpr std::array<unsigned char, 256> makeNibbleTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<unsigned char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<unsigned char>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 10);
+  return table;
+}
+
+// Every other character maps to 0.
+constexpr std::array<unsigned char, 256> kNibbleOf = makeNibbleTable();
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+int hexDecode(const char* text, unsigned char** bytes, std::size_t* length, int terminate) {
+  if (bytes == nullptr || length == nullptr) {
+    return kMissingArgument;
+  }
+  if (text == nullptr) {
+    *bytes = nullptr;
+    *length = 0;
+    return kMissingArgument;
+  }
+  const std::size_t digits = std::strlen(text);
+  *length = digits;
+  if (digits % 2 != 0) {
+    return kMissingArgument;
+  }
+  const std::size_t count = digits / 2;
+  *length = count;
+  const std::size_t size = count + (terminate == 1 ? 1 : 0);
+  auto* decoded = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+  if (decoded == nullptr) {
+    return kOutOfMemory;
+  }
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < count; ++i) {
+    decoded[i] = static_cast<unsigned char>(kNibbleOf[in[2 * i]] << 4 | kNibbleOf[in[2 * i + 1]]);
+  }
+  if (terminate == 1) {
+    decoded[count] = 0;
+  }
+  *bytes = decoded;
+  return kOk;
+}
+
+int hexEncode(const unsigned char* bytes, std::size_t length, char** text) {
+  if (bytes == nullptr || text == nullptr) {
+    return kMissingArgument;
+  }
+  if (length > (std::numeric_limits<std::size_t>::max() - 1) / 2) {
+    *text = nullptr;
+    return kOutOfMemory;
+  }
+  auto* encoded = static_cast<char*>(std::malloc(2 * length + 1));
+  if (encoded == nullptr) {
+    *text = nullptr;
+    return kOutOfMemory;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    encoded[2 * i] = kDigits[bytes[i] >> 4];
+    encoded[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+  }
+  encoded[2 * length] = '\0';
+  *text = encoded;
+  return kOk;
+}
