@@ -149,3 +149,13 @@ int base64Decode(const char* text, std::size_t textLength, unsigned char* bytes,
     }
   }
 }
+
+std::string base64EncodeToString(const unsigned char* bytes, std::size_t length, int kind) {
+  const std::size_t needed = base64EncodedLength(length, kind);
+  if (needed == std::numeric_limits<std::size_t>::max()) return {};
+  std::string text(needed, '\0');
+  std::size_t written = text.size();
+  if (base64Encode(bytes, length, text.data(), &written, kind) != 0) return {};
+  text.resize(written);
+  return text;
+}

@@ -29,3 +29,8 @@ int base64Encode(const unsigned char* bytes, std::size_t length, char* text, std
 // and returns 2. Other results: 1 text shorter than the header, 3 header not found,
 // 4 kind other than PEM_CERTIFICATE.
 int base64Decode(const char* text, std::size_t textLength, unsigned char* bytes, std::size_t* length, int kind);
+
+#include <string>
+
+// The encoder's text as a string; empty for an unknown kind (a bare encoding of no bytes is empty too).
+std::string base64EncodeToString(const unsigned char* bytes, std::size_t length, int kind);

@@ -1,0 +1,41 @@
+#include "certs/crypto_context.h"
+
+#include <new>
+
+#include "certs/certificate_texts.h"
+#include "certs/distinguished_name.h"
+#include "platform/cryptoapi_handles.h"
+#include "result_codes.h"
+
+CryptoContext& CryptoContext::process() {
+  static CryptoContext context;
+  return context;
+}
+
+CryptoContext::~CryptoContext() {
+  if (keyProvider != 0) {
+    CryptReleaseContext(keyProvider, 0);
+    keyProvider = 0;
+  }
+}
+
+int CryptoContext::listCertificates() try {
+  certificates.clear();
+  CertStorePtr store = openUserStore();
+  if (!store) {
+    return kStoreNotOpened;
+  }
+  for (PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(store.get(), nullptr); certificate != nullptr;
+       certificate = CertEnumCertificatesInStore(store.get(), certificate)) {
+    std::string slashName;
+    if (toSlashName(issuerNameText(certificate).c_str(), slashName) != kOk) {
+      continue;
+    }
+    certificates.push_back({displayName(certificate, 0), displayName(certificate, CERT_NAME_ISSUER_FLAG),
+                            serialText(certificate), certificatePemText(certificate)});
+  }
+  return kOk;
+} catch (const std::bad_alloc&) {
+  certificates.clear();
+  return kOutOfMemory;
+}

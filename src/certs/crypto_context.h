@@ -1,0 +1,39 @@
+// The process-wide certificate list and the key held while one signature is made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/cryptoapi.h"
+
+class KeyPrompt;
+
+struct CertificateEntry {
+  std::string subjectName;      // the subject's simple display name
+  std::string issuerName;       // the issuer's simple display name
+  std::string serialText;       // upper-case hex, most significant byte first
+  std::string certificateText;  // PEM text of the DER encoding
+};
+
+class CryptoContext {
+ public:
+  // The one context of the process.
+  static CryptoContext& process();
+
+  CryptoContext() = default;
+  CryptoContext(const CryptoContext&) = delete;
+  CryptoContext& operator=(const CryptoContext&) = delete;
+  ~CryptoContext();
+
+  // Rebuilds the list from the user's "MY" store, in the store's order. Result 0; 7 when
+  // memory runs out; 12 when the store cannot be opened (the list is then empty). A
+  // certificate whose issuer name has no slash form is left out.
+  int listCertificates();
+
+  std::vector<CertificateEntry> certificates;
+  DWORD keySpec = 0;
+  HCRYPTPROV keyProvider = 0;
+  ALG_ID hashAlgorithm = CALG_SHA1;
+  // How key providers ask the user for a password or PIN; null when nobody can be asked.
+  KeyPrompt* keyPrompt = nullptr;
+};

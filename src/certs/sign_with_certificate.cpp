@@ -1,0 +1,115 @@
+#include "certs/sign_with_certificate.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "encoding/base64_codec.h"
+#include "platform/cryptoapi_handles.h"
+#include "result_codes.h"
+
+namespace {
+
+constexpr int kSigningAttempts = 3;
+
+// The DER bytes of a PEM certificate text; false when it does not decode.
+bool decodeCertificate(const char* certificateText, std::vector<unsigned char>& der) {
+  if (certificateText == nullptr) return false;
+  const std::size_t textLength = std::strlen(certificateText);
+  der.assign(textLength + 1, 0);
+  std::size_t length = der.size();
+  if (base64Decode(certificateText, textLength, der.data(), &length, PEM_CERTIFICATE) != 0) return false;
+  der.resize(length);
+  return true;
+}
+
+// Decoded bytes that run on past the certificate still match it.
+bool sameCertificate(PCCERT_CONTEXT stored, const std::vector<unsigned char>& der) {
+  return stored->cbCertEncoded <= der.size() && std::memcmp(stored->pbCertEncoded, der.data(), stored->cbCertEncoded) == 0;
+}
+
+PCCERT_CONTEXT findInStore(HCERTSTORE store, const std::vector<unsigned char>& der) {
+  for (PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(store, nullptr); certificate != nullptr;
+       certificate = CertEnumCertificatesInStore(store, certificate)) {
+    if (sameCertificate(certificate, der)) return certificate;
+  }
+  return nullptr;
+}
+
+// Gives the key back whatever happened, so no provider outlives the call.
+struct HeldKey {
+  CryptoContext& context;
+  ~HeldKey() {
+    if (context.keyProvider != 0) {
+      CryptReleaseContext(context.keyProvider, 0);
+      context.keyProvider = 0;
+    }
+  }
+};
+
+}  // namespace
+
+void reverseBytes(unsigned char* buffer, std::size_t length) {
+  for (std::size_t i = 0; i < length / 2; ++i) {
+    std::swap(buffer[i], buffer[length - 1 - i]);
+  }
+}
+
+int signWithCertificate(CryptoContext& context, const char* certificateText, const unsigned char* data,
+                        std::size_t dataLength, std::vector<unsigned char>& signature) {
+  signature.clear();
+  std::vector<unsigned char> der;
+  if (!decodeCertificate(certificateText, der)) return kCertificateUnreadable;
+  CertStorePtr store = openUserStore();
+  if (!store) return kStoreNotOpened;
+  PCCERT_CONTEXT certificate = findInStore(store.get(), der);
+  if (certificate == nullptr) return kCertificateNotInStore;
+  der.clear();
+
+  HeldKey held{context};
+  context.keySpec = AT_SIGNATURE;
+  const DWORD flags = context.keyPrompt != nullptr ? CRYPT_ACQUIRE_WINDOW_HANDLE_FLAG : 0;
+  if (!CryptAcquireCertificatePrivateKey(certificate, flags, context.keyPrompt, &context.keyProvider,
+                                         &context.keySpec, nullptr)) {
+    context.keyProvider = 0;
+    return kKeyNotAcquired;
+  }
+  context.hashAlgorithm = CALG_SHA1;
+  return hashAndSign(context, data, dataLength, signature);
+}
+
+int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
+                std::vector<unsigned char>& signature) {
+  signature.clear();
+  if (context.keyProvider == 0) return kNoKeyProvider;
+  HashHandle hash;
+  if (!CryptCreateHash(context.keyProvider, context.hashAlgorithm, 0, 0, hash.out())) return kHashNotCreated;
+  if (dataLength > std::numeric_limits<DWORD>::max() ||
+      !CryptHashData(hash.get(), data, static_cast<DWORD>(dataLength), 0)) {
+    return kHashDataFailed;
+  }
+  DWORD size = 0;
+  if (!CryptSignHashA(hash.get(), context.keySpec, nullptr, 0, nullptr, &size)) return kSignatureSizeUnknown;
+  try {
+    signature.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+
+  for (int attempt = 1; attempt <= kSigningAttempts; ++attempt) {
+    DWORD written = size;
+    const BOOL signedOk = CryptSignHashA(hash.get(), context.keySpec, nullptr, 0, signature.data(), &written);
+    const DWORD error = GetLastError();
+    if (signedOk) {
+      reverseBytes(signature.data(), written);
+      return kOk;
+    }
+    if (error == SCARD_W_CANCELLED_BY_USER) {
+      signature.clear();
+      return kCancelledByUser;
+    }
+    if (error != NTE_BAD_KEYSET) break;
+  }
+  signature.clear();
+  return kSigningFailed;
+}

@@ -1,0 +1,39 @@
+// The user's personal certificate store "MY" on disk.
+//
+// One directory: $OVREL_SIGN_STORE when set, else $XDG_DATA_HOME/ovrel-sign/MY, else
+// ~/.local/share/ovrel-sign/MY. Certificates are files ending in .crt, .pem, .cer or .der
+// (PEM or DER, one certificate each); private keys end in .key (PKCS #8 or traditional, PEM
+// or DER, plain or encrypted). Certificates are listed in file-name order; ovrel-store names
+// the files it imports with a rising number, so that order is import order. The key of
+// NAME.crt is NAME.key, or else any plain key file whose public key matches.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/certificate_record.h"
+
+class CertificateStore {
+ public:
+  static std::filesystem::path userStoreDirectory();
+
+  // Null when the directory exists but cannot be read; a missing directory is an empty store.
+  static std::unique_ptr<CertificateStore> open(const std::filesystem::path& directory);
+
+  const std::vector<std::unique_ptr<CertificateRecord>>& records() const { return certificates; }
+
+  static bool isCertificateFile(const std::filesystem::path& file);
+  static bool isKeyFile(const std::filesystem::path& file);
+
+  // The DER bytes of the one certificate a PEM or DER file holds; empty when it holds none.
+  static std::vector<BYTE> certificateDerOf(const std::vector<unsigned char>& fileData);
+
+ private:
+  explicit CertificateStore(std::filesystem::path directory) : directory(std::move(directory)) {}
+  void add(std::unique_ptr<CertificateRecord> record, const std::filesystem::path& file);
+  std::unique_ptr<KeySource> findKey(const CertificateRecord& record, const std::filesystem::path& file) const;
+
+  std::filesystem::path directory;
+  std::vector<std::unique_ptr<CertificateRecord>> certificates;
+};

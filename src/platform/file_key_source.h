@@ -1,0 +1,38 @@
+// A private key in a file of the user's store, unlocked with its password at signing time.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_source.h"
+#include "platform/openssl_handles.h"
+
+class FileKeySource : public KeySource {
+ public:
+  // Null when the file cannot be read, holds no key, or holds a plain key that does not
+  // belong to `certificateKey`. An encrypted key is taken as the pair of its certificate and
+  // checked once it is unlocked.
+  static std::unique_ptr<FileKeySource> open(const std::filesystem::path& file, EVP_PKEY* certificateKey,
+                                             std::string label);
+
+  DWORD signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
+                       std::vector<BYTE>& signature) override;
+
+ private:
+  FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certificateKey, std::string label);
+  DWORD unlock(KeyPrompt* prompt);
+
+  std::vector<unsigned char> data;
+  EvpPkeyPtr certificateKey;
+  std::string label;
+  EvpPkeyPtr key;  // set once the key is readable
+};
+
+// Reads a whole file; false when it cannot be read.
+bool readFile(const std::filesystem::path& file, std::vector<unsigned char>& data);
+
+// RSA PKCS #1 v1.5 over a SHA-1 digest; 0 or the error to report.
+DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t digestLength,
+                      std::vector<BYTE>& signature);

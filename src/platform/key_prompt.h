@@ -1,0 +1,23 @@
+// How a key's provider asks the user for the password or PIN that unlocks the key.
+#pragma once
+
+#include <string>
+
+#include "platform/secret_buffer.h"
+
+struct KeyPromptRequest {
+  std::string keyLabel;  // what the user knows the key by, e.g. the certificate's subject
+  bool isPin = false;    // a token's PIN rather than a key file's password
+  bool retry = false;    // the previous secret was wrong
+  int triesLeft = -1;    // as the token reports it, -1 when unknown
+};
+
+class KeyPrompt {
+ public:
+  enum class Answer { Entered, Cancelled };
+
+  virtual Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) = 0;
+
+ protected:
+  ~KeyPrompt() = default;
+};

@@ -1,0 +1,81 @@
+#include "platform/name_text.h"
+
+#include <openssl/objects.h>
+
+#include <string_view>
+
+namespace {
+
+struct AttributeKey {
+  int nid;
+  const char* key;
+};
+
+constexpr AttributeKey kAttributeKeys[] = {
+    {NID_commonName, "CN"},       {NID_localityName, "L"},        {NID_organizationName, "O"},
+    {NID_organizationalUnitName, "OU"}, {NID_countryName, "C"},   {NID_stateOrProvinceName, "S"},
+    {NID_surname, "SN"},          {NID_pkcs9_emailAddress, "E"},  {NID_streetAddress, "STREET"},
+    {NID_title, "T"},             {NID_givenName, "G"},           {NID_initials, "I"},
+    {NID_domainComponent, "DC"},
+};
+
+std::string keyOf(const ASN1_OBJECT* object) {
+  const int nid = OBJ_obj2nid(object);
+  for (const AttributeKey& attribute : kAttributeKeys) {
+    if (attribute.nid == nid) return attribute.key;
+  }
+  char dotted[128];
+  const int length = OBJ_obj2txt(dotted, sizeof dotted, object, 1);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof dotted) return "OID.?";
+  return std::string("OID.") + dotted;
+}
+
+std::string utf8Of(const ASN1_STRING* value) {
+  unsigned char* text = nullptr;
+  const int length = ASN1_STRING_to_UTF8(&text, value);
+  if (length < 0) return {};
+  std::string result(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  OPENSSL_free(text);
+  return result;
+}
+
+bool needsQuotes(std::string_view value) {
+  if (value.empty()) return false;
+  if (value.front() == ' ' || value.back() == ' ') return true;
+  return value.find_first_of(",+=\"<>#;\n\r") != std::string_view::npos;
+}
+
+std::string quoted(std::string_view value) {
+  std::string text = "\"";
+  for (char c : value) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  return text + '"';
+}
+
+}  // namespace
+
+std::string x500NameText(const X509_NAME* name) {
+  std::string text;
+  int previousSet = -1;
+  for (int i = 0; i < X509_NAME_entry_count(name); ++i) {
+    const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+    const int set = X509_NAME_ENTRY_set(entry);
+    if (i > 0) text += set == previousSet ? " + " : ", ";
+    previousSet = set;
+    const std::string value = utf8Of(X509_NAME_ENTRY_get_data(entry));
+    text += keyOf(X509_NAME_ENTRY_get_object(entry));
+    text += '=';
+    text += needsQuotes(value) ? quoted(value) : value;
+  }
+  return text;
+}
+
+std::string simpleDisplayName(const X509_NAME* name) {
+  for (int nid : {NID_commonName, NID_organizationalUnitName, NID_organizationName, NID_pkcs9_emailAddress}) {
+    const int index = X509_NAME_get_index_by_NID(name, nid, -1);
+    if (index >= 0) return utf8Of(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+  }
+  return {};
+}

@@ -1,0 +1,120 @@
+#include "test_pki.h"
+
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509v3.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test PKI: ") + what);
+}
+
+X509NamePtr nameOf(const DistinguishedName& attributes) {
+  X509NamePtr name(X509_NAME_new());
+  for (const NameAttribute& attribute : attributes) {
+    check(X509_NAME_add_entry_by_txt(name.get(), attribute.field.c_str(), MBSTRING_UTF8,
+                                     reinterpret_cast<const unsigned char*>(attribute.value.data()),
+                                     static_cast<int>(attribute.value.size()), -1, attribute.joinPrevious ? -1 : 0) == 1,
+          "name attribute");
+  }
+  return name;
+}
+
+std::string bioText(BIO* bio) {
+  char* data = nullptr;
+  const long length = BIO_get_mem_data(bio, &data);
+  return std::string(data, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+EVP_PKEY* sharedRsaKey(int bits, int which) {
+  static std::map<std::pair<int, int>, EvpPkeyPtr> keys;
+  EvpPkeyPtr& key = keys[{bits, which}];
+  if (!key) key.reset(EVP_RSA_gen(static_cast<unsigned>(bits)));
+  check(key != nullptr, "RSA key");
+  return key.get();
+}
+
+X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey) {
+  X509Ptr certificate(X509_new());
+  check(X509_set_version(certificate.get(), 2) == 1, "version");
+  BignumPtr serial(BN_bin2bn(spec.serial.data(), static_cast<int>(spec.serial.size()), nullptr));
+  check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate.get())) != nullptr, "serial");
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600L * 24 * 365);
+  X509NamePtr subject = nameOf(spec.subject);
+  check(X509_set_subject_name(certificate.get(), subject.get()) == 1, "subject");
+  check(X509_set_issuer_name(certificate.get(), issuer ? X509_get_subject_name(issuer) : subject.get()) == 1, "issuer");
+  check(X509_set_pubkey(certificate.get(), subjectKey) == 1, "public key");
+  if (spec.paddingBytes > 0) {
+    const std::string comment = "ASN1:UTF8String:" + std::string(spec.paddingBytes, 'p');
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, nullptr, NID_netscape_comment, comment.c_str());
+    check(extension != nullptr, "padding extension");
+    X509_add_ext(certificate.get(), extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+  check(X509_sign(certificate.get(), issuerKey, EVP_sha256()) > 0, "signature");
+  return certificate;
+}
+
+std::vector<unsigned char> derOf(X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  check(length > 0, "DER");
+  std::vector<unsigned char> bytes(der, der + length);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+std::string pemOf(X509* certificate) {
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  check(PEM_write_bio_X509(bio.get(), certificate) == 1, "PEM");
+  return bioText(bio.get());
+}
+
+std::string privateKeyPem(EVP_PKEY* key, const char* password) {
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  const EVP_CIPHER* cipher = password ? EVP_aes_128_cbc() : nullptr;
+  check(PEM_write_bio_PKCS8PrivateKey(bio.get(), key, cipher, password, password ? static_cast<int>(std::strlen(password)) : 0,
+                                      nullptr, nullptr) == 1,
+        "key PEM");
+  return bioText(bio.get());
+}
+
+std::vector<unsigned char> pkcs12Of(X509* certificate, EVP_PKEY* key, X509* authority, const char* password) {
+  X509StackPtr authorities(sk_X509_new_null());
+  if (authority) {
+    X509_up_ref(authority);
+    sk_X509_push(authorities.get(), authority);
+  }
+  Pkcs12Ptr pkcs12(PKCS12_create(password, "test", key, certificate, authorities.get(), 0, 0, 0, 0, 0));
+  check(pkcs12 != nullptr, "PKCS #12");
+  unsigned char* der = nullptr;
+  const int length = i2d_PKCS12(pkcs12.get(), &der);
+  std::vector<unsigned char> bytes(der, der + length);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& content) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+void writeFile(const std::filesystem::path& file, const std::vector<unsigned char>& content) {
+  writeFile(file, std::string(content.begin(), content.end()));
+}
+
+bool verifiesWithSha1(X509* certificate, const std::vector<unsigned char>& data,
+                      const std::vector<unsigned char>& signature) {
+  EvpMdCtxPtr context(EVP_MD_CTX_new());
+  return EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, X509_get0_pubkey(certificate)) == 1 &&
+         EVP_DigestVerify(context.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
+}
