@@ -66,6 +66,7 @@ char* encodeBody(const unsigned char* in, std::size_t length, char* out) {
 }
 
 char* copyText(std::string_view piece, char* out) {
+  if (piece.empty()) return out;
   std::memcpy(out, piece.data(), piece.size());
   return out + piece.size();
 }

@@ -44,6 +44,8 @@ struct Vector {
   const char* encoded;
 };
 
+void PrintTo(const Vector& v, std::ostream* os) { *os << '"' << v.plain << '"'; }
+
 class Rfc4648 : public ::testing::TestWithParam<Vector> {};
 
 TEST_P(Rfc4648, BareEncodingAndPemRoundTrip) {
