@@ -1,17 +1,33 @@
 #include "engine/sign_engine.h"
 
+#include <libxml/parser.h>
+
+#include "engine/libxml_call_scope.h"
+#include "engine/signature_completion.h"
 #include "result_codes.h"
 
-SignEngine::SignEngine() = default;
+namespace {
+constexpr int kOldestLibxmlVersion = 20630;  // 2.6.30
+}
+
+// libxml2 belongs to the whole process: it is initialised (idempotently) and never cleaned
+// up here, since the host or another engine may still be using it.
+SignEngine::SignEngine() {
+  xmlInitParser();
+  const LibxmlCallScope scope;
+  xmlCheckVersion(kOldestLibxmlVersion);
+}
 
 SignEngine::~SignEngine() = default;
 
 int SignEngine::chooseCertificate(std::string&) { return kNoCertificateChosen; }
 
-int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment,
-                                  std::string&) {
-  if (certificateText == nullptr || documentHex == nullptr) {
-    return kMissingArgument;
-  }
-  return kTemplateRejected;
+int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
+                                  std::string& signedDocumentHex) {
+  const LibxmlCallScope scope;
+  SignatureCompletion completion(*this, commitment);
+  std::string output;
+  const int code = completion.run(certificateText, documentHex, output);
+  if (code == kOk) signedDocumentHex = std::move(output);
+  return code;
 }

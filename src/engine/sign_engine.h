@@ -1,5 +1,8 @@
-// The signing engine behind the script methods. It keeps no state between calls.
+// The signing engine behind the script methods. It keeps no state between calls; what it
+// changes of the XML library's process-wide behaviour lasts only as long as one call.
 #pragma once
+
+#include <libxml/tree.h>
 
 #include <cstdint>
 #include <string>
@@ -17,7 +20,12 @@ class SignEngine {
   int chooseCertificate(std::string& certificateText);
 
   // Completes the XAdES signature of the template carried in documentHex; on 0,
-  // signedDocumentHex holds the signed document in canonical form as hex text.
+  // signedDocumentHex holds the signed document in canonical form as upper-case hex text.
+  // Other results: 6, 21, 33, 34, 90 (see the result codes).
   int completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
                         std::string& signedDocumentHex);
+
+  // Validates the SignedInfo that is the root of `document` against the embedded schema:
+  // 0, 6, 90, 114, 115, 116 or 120.
+  int checkSchema(xmlDoc* document);
 };

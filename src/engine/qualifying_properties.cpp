@@ -1,0 +1,63 @@
+#include "engine/qualifying_properties.h"
+
+#include "engine/libxml_handles.h"
+#include "engine/signature_uris.h"
+#include "engine/xml_building.h"
+
+namespace {
+
+XmlNodePtr newElement(xmlNs* ns, const char* name) {
+  XmlNodePtr element(xmlNewNode(ns, xmlText(name)));
+  return element;
+}
+
+void addDigest(xmlNode* parent, xmlNs* dsig, const std::string& digestBase64) {
+  setAttribute(addChild(parent, dsig, "DigestMethod"), "Algorithm", kSha1DigestUri);
+  addChild(parent, dsig, "DigestValue", digestBase64.c_str());
+}
+
+void addSigningCertificate(xmlNode* signedSignatureProperties, xmlNs* xades, xmlNs* dsig,
+                           const SignerCertificate& certificate) {
+  xmlNode* cert = addChild(addChild(signedSignatureProperties, xades, "SigningCertificate"), xades, "Cert");
+  addDigest(addChild(cert, xades, "CertDigest"), dsig, certificate.digestBase64);
+  xmlNode* issuerSerial = addChild(cert, xades, "IssuerSerial");
+  addChild(issuerSerial, dsig, "X509IssuerName", certificate.issuerName.c_str());
+  addChild(issuerSerial, dsig, "X509SerialNumber", certificate.serialNumber.c_str());
+}
+
+void addCommitment(xmlNode* signedProperties, xmlNs* xades, const char* commitmentType) {
+  xmlNode* indication =
+      addChild(addChild(signedProperties, xades, "SignedDataObjectProperties"), xades, "CommitmentTypeIndication");
+  addChild(addChild(indication, xades, "CommitmentTypeId"), xades, "Identifier", commitmentType);
+  addChild(indication, xades, "AllSignedDataObjects");
+}
+
+}  // namespace
+
+bool appendKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate) {
+  XmlNodePtr keyInfo = newElement(dsig, "KeyInfo");
+  if (!keyInfo) return false;
+  addChild(addChild(keyInfo.get(), dsig, "X509Data"), dsig, "X509Certificate", certificate.base64Text.c_str());
+  return xmlAddChild(signature, keyInfo.release()) != nullptr;
+}
+
+xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data) {
+  XmlNodePtr object = newElement(dsig, "Object");
+  if (!object) return nullptr;
+  xmlNode* qualifying = addChild(object.get(), nullptr, "QualifyingProperties");
+  xmlNs* xades = xmlNewNs(qualifying, xmlText(kXadesNamespace), xmlText(kXadesPrefix));
+  xmlSetNs(qualifying, xades);
+  setAttribute(qualifying, "Id", data.ids.properties.c_str());
+  setAttribute(qualifying, "Target", data.target.c_str());
+
+  xmlNode* signedProperties = addChild(qualifying, xades, "SignedProperties");
+  setAttribute(signedProperties, "Id", data.ids.signedProperties.c_str());
+  xmlNode* signedSignatureProperties = addChild(signedProperties, xades, "SignedSignatureProperties");
+  addChild(signedSignatureProperties, xades, "SigningTime", data.signingTime.c_str());
+  if (data.commitmentType != nullptr) addCommitment(signedProperties, xades, data.commitmentType);
+  addSigningCertificate(signedSignatureProperties, xades, dsig, data.certificate);
+  addChild(addChild(signedSignatureProperties, xades, "SignaturePolicyIdentifier"), xades, "SignaturePolicyImplied");
+
+  if (xmlAddChild(signature, object.release()) == nullptr) return nullptr;
+  return signedProperties;
+}

@@ -1,0 +1,24 @@
+// The elements the engine appends to the signature: KeyInfo with the signer's certificate,
+// and an Object holding the XAdES qualifying properties.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <string>
+
+#include "engine/element_ids.h"
+#include "engine/signer_certificate.h"
+
+struct QualifyingPropertiesData {
+  const ElementIds& ids;
+  std::string target;          // "#" + the Signature's Id
+  std::string signingTime;
+  const SignerCertificate& certificate;
+  const char* commitmentType;  // null: no commitment is written
+};
+
+// Appends KeyInfo/X509Data/X509Certificate to the signature element.
+bool appendKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate);
+
+// Appends Object/QualifyingProperties and returns the new SignedProperties, or null.
+xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data);

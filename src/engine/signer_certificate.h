@@ -1,0 +1,14 @@
+// What the signature says about the signer's certificate, read from its PEM text.
+#pragma once
+
+#include <string>
+
+struct SignerCertificate {
+  std::string base64Text;    // the DER bytes in Base64 lines of 64 characters
+  std::string digestBase64;  // SHA-1 of the DER bytes
+  std::string issuerName;    // X.500 text, most specific component first
+  std::string serialNumber;  // decimal
+};
+
+// 0, or 21 when the text does not decode to an X.509 certificate.
+int readSignerCertificate(const char* certificateText, SignerCertificate& certificate);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The current time to the second in UTC, "2008-02-26T09:41:07Z"; empty if it cannot be had.
+std::string signingTimeNow();

@@ -1,0 +1,35 @@
+// Small steps of building the signature's elements. Text goes in as character data,
+// never parsed for markup or entity references.
+#pragma once
+
+#include <libxml/tree.h>
+
+inline const xmlChar* xmlText(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// A new last child of `parent`, with `text` as content when given.
+inline xmlNode* addChild(xmlNode* parent, xmlNs* ns, const char* name, const char* text = nullptr) {
+  return xmlNewTextChild(parent, ns, xmlText(name), text == nullptr ? nullptr : xmlText(text));
+}
+
+inline void setAttribute(xmlNode* element, const char* name, const char* value) {
+  xmlSetProp(element, xmlText(name), xmlText(value));
+}
+
+// Whether the attribute (without a namespace) is present with exactly this value.
+inline bool attributeEquals(xmlNode* element, const char* name, const char* value) {
+  xmlChar* actual = xmlGetNoNsProp(element, xmlText(name));
+  const bool equal = actual != nullptr && xmlStrEqual(actual, xmlText(value));
+  xmlFree(actual);
+  return equal;
+}
+
+// The first child element with this local name in the namespace `namespaceUri`, or null.
+inline xmlNode* firstChildElement(xmlNode* parent, const char* namespaceUri, const char* name) {
+  for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE && child->ns != nullptr && xmlStrEqual(child->ns->href, xmlText(namespaceUri)) &&
+        xmlStrEqual(child->name, xmlText(name))) {
+      return child;
+    }
+  }
+  return nullptr;
+}
