@@ -6,11 +6,6 @@
 
 namespace {
 
-XmlNodePtr newElement(xmlNs* ns, const char* name) {
-  XmlNodePtr element(xmlNewNode(ns, xmlText(name)));
-  return element;
-}
-
 void addDigest(xmlNode* parent, xmlNs* dsig, const std::string& digestBase64) {
   setAttribute(addChild(parent, dsig, "DigestMethod"), "Algorithm", kSha1DigestUri);
   addChild(parent, dsig, "DigestValue", digestBase64.c_str());
@@ -34,15 +29,19 @@ void addCommitment(xmlNode* signedProperties, xmlNs* xades, const char* commitme
 
 }  // namespace
 
-bool appendKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate) {
-  XmlNodePtr keyInfo = newElement(dsig, "KeyInfo");
+bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate) {
+  XmlNodePtr keyInfo(xmlNewNode(dsig, xmlText("KeyInfo")));
   if (!keyInfo) return false;
   addChild(addChild(keyInfo.get(), dsig, "X509Data"), dsig, "X509Certificate", certificate.base64Text.c_str());
+  // XML-Signature orders KeyInfo before every Object; a verifier refuses it after one.
+  if (xmlNode* firstObject = firstChildElement(signature, kDsigNamespace, "Object")) {
+    return xmlAddPrevSibling(firstObject, keyInfo.release()) != nullptr;
+  }
   return xmlAddChild(signature, keyInfo.release()) != nullptr;
 }
 
 xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data) {
-  XmlNodePtr object = newElement(dsig, "Object");
+  XmlNodePtr object(xmlNewNode(dsig, xmlText("Object")));
   if (!object) return nullptr;
   xmlNode* qualifying = addChild(object.get(), nullptr, "QualifyingProperties");
   xmlNs* xades = xmlNewNs(qualifying, xmlText(kXadesNamespace), xmlText(kXadesPrefix));

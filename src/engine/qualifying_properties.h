@@ -17,8 +17,8 @@ struct QualifyingPropertiesData {
   const char* commitmentType;  // null: no commitment is written
 };
 
-// Appends KeyInfo/X509Data/X509Certificate to the signature element.
-bool appendKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate);
+// Puts KeyInfo/X509Data/X509Certificate into the signature element, before its first Object.
+bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate);
 
 // Appends Object/QualifyingProperties and returns the new SignedProperties, or null.
 xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data);

@@ -106,7 +106,7 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   const std::string signingTime = signingTimeNow();
   SignerCertificate certificate;
   if (const int code = readSignerCertificate(certificateText, certificate); code != kOk) return code;
-  if (!appendKeyInfo(signature, dsig, certificate)) return kTemplateRejected;
+  if (!insertKeyInfo(signature, dsig, certificate)) return kTemplateRejected;
   const QualifyingPropertiesData data{ids, signatureTarget(), signingTime, certificate, commitmentTypeOf(commitment)};
   signedProperties = appendQualifyingProperties(signature, dsig, data);
   return signedProperties != nullptr ? kOk : kNodeNotFound;
