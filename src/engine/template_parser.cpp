@@ -2,6 +2,7 @@
 
 #include <libxml/entities.h>
 #include <libxml/hash.h>
+#include <libxml/parserInternals.h>
 
 #include <limits>
 
@@ -32,6 +33,24 @@ bool namesSomethingOutside(const xmlDoc* document) {
   return found;
 }
 
+// libxml2's own limit on one text node; some versions keep a longer node whole, so it is
+// checked here too, the same for every version.
+bool hasTextOverTheLimit(const xmlNode* root) {
+  for (const xmlNode* node = root; node != nullptr;) {
+    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr &&
+        xmlStrlen(node->content) > XML_MAX_TEXT_LENGTH) {
+      return true;
+    }
+    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    node = node == root ? nullptr : node->next;
+  }
+  return false;
+}
+
 XmlDocPtr parse(const char* text, std::size_t length, int options) {
   if (text == nullptr || length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   XmlParserCtxtPtr context(xmlNewParserCtxt());
@@ -39,7 +58,8 @@ XmlDocPtr parse(const char* text, std::size_t length, int options) {
   XmlDocPtr document(xmlCtxtReadMemory(context.get(), text, static_cast<int>(length), nullptr, nullptr, options));
   // A text node over the size limit is dropped with an error, not a failed parse.
   if (!document || !context->wellFormed || context->errNo == XML_ERR_NO_MEMORY) return nullptr;
-  if (xmlDocGetRootElement(document.get()) == nullptr) return nullptr;
+  const xmlNode* root = xmlDocGetRootElement(document.get());
+  if (root == nullptr || hasTextOverTheLimit(root)) return nullptr;
   return document;
 }
 

@@ -1,0 +1,132 @@
+// Every result code of completeSignature, from the step that decides it.
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace {
+
+struct ResultCase {
+  const char* name;
+  std::function<std::string()> document;  // the template's bytes
+  Commitment commitment;
+  int code;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+std::string withReferences(const std::string& references) {
+  TemplateParts parts;
+  parts.references = references;
+  return templateText(parts);
+}
+
+const ResultCase kCases[] = {
+    {"Approval", [] { return templateText(); }, Commitment::ProofOfApproval, 0},
+    {"Receipt", [] { return templateText(); }, Commitment::ProofOfReceipt, 0},
+    {"OtherCommitment", [] { return templateText(); }, static_cast<Commitment>(7), 0},
+    {"TwoReferencesApproval", [] { return withReferences(kEnvelopedReference + referenceTo("#a")); },
+     Commitment::ProofOfApproval, 0},
+    {"TwoReferencesReceipt", [] { return withReferences(kEnvelopedReference + referenceTo("#a")); },
+     Commitment::ProofOfReceipt, 33},
+    {"NoReferenceIsNotValid", [] { return withReferences(""); }, Commitment::ProofOfApproval, 33},
+    {"EmptyText", [] { return std::string(); }, Commitment::ProofOfApproval, 33},
+    {"TruncatedXml", [] { return templateText().substr(0, 120); }, Commitment::ProofOfApproval, 33},
+    {"NotXml", [] { return std::string("just text"); }, Commitment::ProofOfApproval, 33},
+    {"ZeroByteInside", [] { return templateText().insert(60, 1, '\0'); }, Commitment::ProofOfApproval, 33},
+    {"ZeroByteAfterTheDocument", [] { return templateText() + std::string(1, '\0') + "junk"; },
+     Commitment::ProofOfApproval, 0},
+    {"NoSignedInfo", [] { return std::string("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>"); },
+     Commitment::ProofOfApproval, 90},
+    {"SignedInfoWithoutNamespace", [] { return std::string("<Signature><SignedInfo/></Signature>"); },
+     Commitment::ProofOfApproval, 90},
+    {"NoSignatureMethod",
+     [] {
+       std::string text = templateText();
+       const std::size_t start = text.find("<ds:SignatureMethod");
+       return text.erase(start, text.find("/>", start) + 2 - start);
+     },
+     Commitment::ProofOfApproval, 33},
+    {"ReferenceWithoutDigestValue",
+     [] { return withReferences("<ds:Reference URI=\"\"><ds:DigestMethod Algorithm=\"x:y\"/></ds:Reference>"); },
+     Commitment::ProofOfApproval, 33},
+    {"NotRsaSha1",
+     [] {
+       TemplateParts parts;
+       parts.signatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+       return templateText(parts);
+     },
+     Commitment::ProofOfApproval, 33},
+    {"NotCanonicalXml10",
+     [] {
+       TemplateParts parts;
+       parts.canonicalizationMethod = "http://www.w3.org/2001/10/xml-exc-c14n#";
+       return templateText(parts);
+     },
+     Commitment::ProofOfApproval, 33},
+    {"NoEmptyUriReference", [] { return withReferences(referenceTo("#a")); }, Commitment::ProofOfApproval, 90},
+    {"SignedInfoOutsideSignature",
+     [] {
+       std::string text = templateText();
+       text.replace(1, 12, "ds:Envelope");
+       return text.replace(text.rfind("ds:Signature"), 12, "ds:Envelope");
+     },
+     Commitment::ProofOfApproval, 90},
+};
+
+class CompletionResult : public EngineTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(CompletionResult, DecidedByTheFirstFailingStep) {
+  EXPECT_EQ(sign(GetParam().document(), GetParam().commitment), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CompletionResult, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CompletionArguments : public EngineTest {
+ protected:
+  int complete(const char* certificate, const char* documentHex, Commitment commitment = Commitment::ProofOfApproval) {
+    std::string output = "untouched";
+    const int code = engine.completeSignature(certificate, documentHex, commitment, output);
+    if (code != 0) {
+      EXPECT_EQ(output, "untouched");
+    }
+    return code;
+  }
+};
+
+TEST_F(CompletionArguments, MissingTextsAndBadHex) {
+  const std::string documentHex = hexOf(templateText());
+  EXPECT_EQ(complete(nullptr, documentHex.c_str()), 6);
+  EXPECT_EQ(complete(certificateText.c_str(), nullptr), 6);
+  EXPECT_EQ(complete(certificateText.c_str(), "ABC"), 33);
+  EXPECT_EQ(complete(certificateText.c_str(), ""), 33);
+}
+
+TEST_F(CompletionArguments, CertificateFaults) {
+  const std::string documentHex = hexOf(templateText());
+  EXPECT_EQ(complete("MIIB", documentHex.c_str()), 21);
+  EXPECT_EQ(complete("-----BEGIN CERTIFICATE-----\nTWFuTWFu\n-----END CERTIFICATE-----\n", documentHex.c_str()), 21);
+  X509Ptr stranger = makeCertificate({{{"CN", "Not in the store"}}}, sharedRsaKey(2048, 2), nullptr,
+                                     sharedRsaKey(2048, 2));
+  EXPECT_EQ(complete(pemOf(stranger.get()).c_str(), documentHex.c_str()), 34);
+  // The template is examined first.
+  EXPECT_EQ(complete("MIIB", hexOf("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>").c_str()), 90);
+  EXPECT_EQ(complete("MIIB", hexOf(templateText().substr(0, 50)).c_str()), 33);
+}
+
+TEST_F(CompletionArguments, CancelledKeyPromptIs34) {
+  addKey("0001-signer", sharedRsaKey(2048), "secret");
+  prompt.answers = {nullptr};
+  EXPECT_EQ(complete(certificateText.c_str(), hexOf(templateText()).c_str()), 34);
+  EXPECT_EQ(prompt.requests.size(), 1u);
+}
+
+TEST_F(CompletionArguments, WholeGetCertificateAnswerWorksAsCertificateText) {
+  std::string output;
+  const std::string answer = "0|" + certificateText;
+  EXPECT_EQ(engine.completeSignature(answer.c_str(), hexOf(templateText()).c_str(), Commitment::ProofOfApproval,
+                                     output),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+std::string hexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::string bytesOfHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+  }
+  return bytes;
+}
+
+void EngineTest::SetUp() {
+  TemporaryStore::SetUp();
+  signer = signerCertificate({{"C", "PL"}, {"O", "Urząd"}, {"CN", "Jan Kowalski"}}, {0x30, 0x39});
+  addCertificate("0001-signer", signer.get());
+  addKey("0001-signer", sharedRsaKey(2048));
+  certificateText = pemOf(signer.get());
+}
+
+int EngineTest::sign(const std::string& xml, Commitment commitment, std::string& signedXml) {
+  std::string signedHex;
+  const int code = engine.completeSignature(certificateText.c_str(), hexOf(xml).c_str(), commitment, signedHex);
+  if (code == 0) {
+    EXPECT_EQ(signedHex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    signedXml = bytesOfHex(signedHex);
+  }
+  return code;
+}
+
+SignedDocument::SignedDocument(const std::string& xml) {
+  document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+  if (document == nullptr) return;
+  context = xmlXPathNewContext(document);
+  xmlXPathRegisterNs(context, BAD_CAST "ds", BAD_CAST "http://www.w3.org/2000/09/xmldsig#");
+  xmlXPathRegisterNs(context, BAD_CAST "xades", BAD_CAST "http://uri.etsi.org/01903/v1.3.2#");
+}
+
+SignedDocument::~SignedDocument() {
+  xmlXPathFreeContext(context);
+  xmlFreeDoc(document);
+}
+
+int SignedDocument::count(const std::string& expression) {
+  const std::string counted = "count(" + expression + ")";
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST counted.c_str(), context);
+  const int number = result != nullptr ? static_cast<int>(xmlXPathCastToNumber(result)) : -1;
+  xmlXPathFreeObject(result);
+  return number;
+}
+
+std::string SignedDocument::text(const std::string& expression) {
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
+  xmlChar* value = xmlXPathCastToString(result);
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  xmlXPathFreeObject(result);
+  return text;
+}

@@ -1,0 +1,150 @@
+// The shape and content of a completed signature.
+#include <openssl/sha.h>
+
+#include "encoding/base64_codec.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using SignedDocumentShape = EngineTest;
+
+std::string certificateDigest(X509* certificate) {
+  const std::vector<unsigned char> der = derOf(certificate);
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(der.data(), der.size(), digest);
+  return base64EncodeToString(digest, sizeof digest, PEM_NONE);
+}
+
+TEST_F(SignedDocumentShape, QualifyingPropertiesDescribeTheSigner) {
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  ASSERT_TRUE(signedDocument.parsed());
+  const std::string cert = "//xades:SigningCertificate/xades:Cert";
+  EXPECT_EQ(signedDocument.text(cert + "/xades:CertDigest/ds:DigestValue"), certificateDigest(signer.get()));
+  EXPECT_EQ(signedDocument.text(cert + "/xades:CertDigest/ds:DigestMethod/@Algorithm"),
+            "http://www.w3.org/2000/09/xmldsig#sha1");
+  EXPECT_EQ(signedDocument.text(cert + "/xades:IssuerSerial/ds:X509IssuerName"), "CN=Test CA, O=Test CA Org, C=PL");
+  EXPECT_EQ(signedDocument.text(cert + "/xades:IssuerSerial/ds:X509SerialNumber"), "12345");
+  EXPECT_EQ(signedDocument.text("//xades:CommitmentTypeId/xades:Identifier"),
+            "http://uri.etsi.org/01903#ProofOfApproval");
+  EXPECT_EQ(signedDocument.count("//xades:SignaturePolicyImplied"), 1);
+  EXPECT_EQ(signedDocument.count("//xades:AllSignedDataObjects"), 1);
+  const std::string signingTime = signedDocument.text("//xades:SigningTime");
+  EXPECT_EQ(signingTime.size(), 20u);
+  EXPECT_EQ(signingTime.back(), 'Z');
+  EXPECT_EQ(signedDocument.text("//ds:KeyInfo/ds:X509Data/ds:X509Certificate"),
+            base64EncodeToString(derOf(signer.get()).data(), derOf(signer.get()).size(), PEM_NONE));
+}
+
+TEST_F(SignedDocumentShape, TargetNamesTheSignature) {
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), Commitment::ProofOfReceipt, xml), 0);
+  SignedDocument generated(xml);
+  const std::string id = generated.text("/ds:Signature/@Id");
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(generated.text("//xades:QualifyingProperties/@Target"), "#" + id);
+  EXPECT_EQ(generated.text("//xades:Identifier"), "http://uri.etsi.org/01903#ProofOfReceipt");
+
+  TemplateParts parts;
+  parts.signatureAttributes = " Id=\"podpis-7\"";
+  ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument own(xml);
+  EXPECT_EQ(own.text("/ds:Signature/@Id"), "podpis-7");
+  EXPECT_EQ(own.text("//xades:QualifyingProperties/@Target"), "#podpis-7");
+}
+
+TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
+  TemplateParts parts;
+  parts.references = referenceTo("#b") + kEnvelopedReference + referenceTo("#c");
+  parts.afterSignedInfo = "<ds:SignatureValue>b2xk</ds:SignatureValue><ds:Object Id=\"b\">data</ds:Object>";
+  std::string xml;
+  ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  // References: B, A (URI ""), the new one, C.
+  EXPECT_EQ(signedDocument.count("//ds:SignedInfo/ds:Reference"), 4);
+  EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[3]/@Type"),
+            "http://uri.etsi.org/01903#SignedProperties");
+  EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[3]/@URI"),
+            "#" + signedDocument.text("//xades:SignedProperties/@Id"));
+  EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[4]/@URI"), "#c");
+  // Children of Signature: SignedInfo, the new SignatureValue, the template's, KeyInfo, Objects.
+  EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[2])"), "SignatureValue");
+  EXPECT_EQ(signedDocument.text("/ds:Signature/*[2]/@Id").size(), 36u);
+  EXPECT_EQ(signedDocument.text("/ds:Signature/*[3]"), "b2xk");
+  EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[4])"), "KeyInfo");
+  EXPECT_EQ(signedDocument.text("/ds:Signature/*[5]/@Id"), "b");
+  EXPECT_EQ(signedDocument.count("/ds:Signature/*[6]/xades:QualifyingProperties"), 1);
+}
+
+TEST_F(SignedDocumentShape, CanonicalOutput) {
+  TemplateParts parts;
+  parts.prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE ds:Signature>\n<!-- a comment -->\n";
+  std::string xml;
+  ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0);
+  EXPECT_EQ(xml.rfind("<ds:Signature ", 0), 0u);
+  EXPECT_EQ(xml.find("<!--"), std::string::npos);
+  EXPECT_EQ(xml.find("/>"), std::string::npos);
+  EXPECT_NE(xml.find("<xades:SignaturePolicyImplied></xades:SignaturePolicyImplied>"), std::string::npos);
+}
+
+TEST_F(SignedDocumentShape, OtherPrefixesAndTheDefaultNamespace) {
+  std::string text = templateText();
+  for (std::size_t at = text.find("ds:"); at != std::string::npos; at = text.find("ds:", at + 5)) {
+    text.replace(at, 3, "dsig:");
+  }
+  text.replace(text.find("xmlns:ds="), 9, "xmlns:dsig=");
+  std::string xml;
+  ASSERT_EQ(sign(text, Commitment::ProofOfApproval, xml), 0);
+  EXPECT_NE(xml.find("<dsig:Reference Id="), std::string::npos);
+  EXPECT_NE(xml.find("<dsig:SignatureValue Id="), std::string::npos);
+  EXPECT_NE(xml.find("<xades:QualifyingProperties xmlns:xades="), std::string::npos);
+
+  std::string unprefixed = templateText();
+  for (std::size_t at = unprefixed.find("ds:"); at != std::string::npos; at = unprefixed.find("ds:", at)) {
+    unprefixed.erase(at, 3);
+  }
+  unprefixed.replace(unprefixed.find("xmlns:ds="), 9, "xmlns=");
+  ASSERT_EQ(sign(unprefixed, Commitment::ProofOfApproval, xml), 0);
+  EXPECT_NE(xml.find("<SignatureValue Id="), std::string::npos);
+  EXPECT_NE(xml.find("<KeyInfo>"), std::string::npos);
+}
+
+TEST_F(SignedDocumentShape, NoCommitmentForOtherValues) {
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), static_cast<Commitment>(7), xml), 0);
+  SignedDocument signedDocument(xml);
+  EXPECT_EQ(signedDocument.count("//xades:SignedDataObjectProperties"), 0);
+}
+
+TEST_F(SignedDocumentShape, MarkupInNamesIsText) {
+  X509Ptr issuer = makeCertificate({{{"C", "PL"}, {"O", "Smith & Sons <PL>"}, {"CN", "A&B CA"}}},
+                                   sharedRsaKey(2048, 1), nullptr, sharedRsaKey(2048, 1));
+  X509Ptr other = makeCertificate({{{"CN", "Signer"}}, {0x00}}, sharedRsaKey(2048, 2), issuer.get(),
+                                  sharedRsaKey(2048, 1));
+  addCertificate("0002-other", other.get());
+  addKey("0002-other", sharedRsaKey(2048, 2));
+  certificateText = pemOf(other.get());
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
+  EXPECT_NE(xml.find("CN=A&amp;B CA, O=\"Smith &amp; Sons &lt;PL&gt;\", C=PL"), std::string::npos);
+  SignedDocument signedDocument(xml);
+  EXPECT_EQ(signedDocument.text("//ds:X509IssuerName"), "CN=A&B CA, O=\"Smith & Sons <PL>\", C=PL");
+  EXPECT_EQ(signedDocument.text("//ds:X509SerialNumber"), "0");
+}
+
+TEST_F(SignedDocumentShape, LongIssuerNamesAreWhole) {
+  const std::string longUnit(1500, 'u');
+  X509Ptr issuer = makeCertificate({{{"C", "PL"}, {"1.2.3.4.5", longUnit}, {"CN", "Long CA"}}}, sharedRsaKey(2048, 1), nullptr,
+                                   sharedRsaKey(2048, 1));
+  X509Ptr other = makeCertificate({{{"CN", "Signer"}}}, sharedRsaKey(2048, 2), issuer.get(), sharedRsaKey(2048, 1));
+  addCertificate("0002-other", other.get());
+  addKey("0002-other", sharedRsaKey(2048, 2));
+  certificateText = pemOf(other.get());
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  EXPECT_EQ(signedDocument.text("//ds:X509IssuerName"), "CN=Long CA, OID.1.2.3.4.5=" + longUnit + ", C=PL");
+}
+
+}  // namespace
