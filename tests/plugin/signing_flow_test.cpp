@@ -1,0 +1,137 @@
+// The page's whole flow through the real plugin library: every sample template signed as a
+// page would have it signed, then checked by an independent verifier and against the
+// signer's certificate.
+#include <openssl/sha.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "encoding/base64_codec.h"
+#include "engine_fixture.h"
+#include "loaded_plugin.h"
+#include "page_actions.h"
+#include "scripting_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamples = fs::path(OVREL_SOURCE_DIR) / "samples" / "templates";
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct FlowCase {
+  std::string sample;
+  bool receipt;
+};
+
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.sample << (c.receipt ? "/receipt" : "/approval"); }
+
+class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<FlowCase> {
+ protected:
+  void SetUp() override {
+    TemporaryStore::SetUp();
+    signer = signerCertificate({{"C", "PL"}, {"O", "Urząd Skarbowy, Oddział 1"}, {"CN", "Zofia Żółkiewska"}},
+                               {0x01, 0x02, 0x03});
+    addCertificate("0001-zofia", signer.get());
+    addKey("0001-zofia", sharedRsaKey(2048));
+    std::string error;
+    library = PluginLibrary::load(OVREL_PLUGIN_PATH, error);
+    ASSERT_NE(library, nullptr) << error;
+    session = ScriptingSession::open(*library, error);
+    ASSERT_NE(session, nullptr) << error;
+  }
+  void TearDown() override {
+    session.reset();
+    library.reset();
+    TemporaryStore::TearDown();
+  }
+
+  Answer signSample(const FlowCase& c) {
+    const std::string certificateText = pemOf(signer.get());
+    const std::string documentHex = toHex(readFile(kSamples / c.sample));
+    std::string answer;
+    EXPECT_EQ(session->call(
+                  [&](nsIXadesSigner& s, char** a) {
+                    return c.receipt ? s.signReceipt(certificateText.c_str(), documentHex.c_str(), a)
+                                     : s.signApproval(certificateText.c_str(), documentHex.c_str(), a);
+                  },
+                  answer),
+              NS_OK);
+    return parseAnswer(answer);
+  }
+
+  // xmlsec1's verdict over the signed document, with the signer's certificate as the key.
+  bool verifiedByXmlsec(const std::string& signedXml) {
+    const fs::path document = root / "signed.xml";
+    const fs::path certificate = root / "signer.pem";
+    std::ofstream(document, std::ios::binary) << signedXml;
+    std::ofstream(certificate) << pemOf(signer.get());
+    const std::string command = std::string(XMLSEC1) + " --verify --insecure --pubkey-cert-pem " +
+                                certificate.string() + " --id-attr:nr dokument --url-map:http://example.com/dokumenty/umowa.txt " +
+                                (kSamples / "umowa.txt").string() + " " + document.string() + " >" +
+                                (root / "xmlsec.log").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    if (status != 0) ADD_FAILURE() << readFile(root / "xmlsec.log");
+    return status == 0;
+  }
+
+  X509Ptr signer;
+  std::unique_ptr<PluginLibrary> library;
+  std::unique_ptr<ScriptingSession> session;
+};
+
+TEST_P(SigningFlow, SignedDocumentVerifiesAndDescribesTheSigner) {
+  const Answer answer = signSample(GetParam());
+  ASSERT_EQ(answer.code, 0);
+  std::string signedXml;
+  ASSERT_TRUE(fromHex(answer.payload, signedXml));
+  EXPECT_TRUE(verifiedByXmlsec(signedXml));
+
+  SignedDocument signedDocument(signedXml);
+  const std::vector<unsigned char> der = derOf(signer.get());
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(der.data(), der.size(), digest);
+  EXPECT_EQ(signedDocument.text("//xades:CertDigest/ds:DigestValue"),
+            base64EncodeToString(digest, sizeof digest, PEM_NONE));
+  EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509IssuerName"), "CN=Test CA, O=Test CA Org, C=PL");
+  EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509SerialNumber"), "66051");
+  EXPECT_EQ(signedDocument.text("//xades:CommitmentTypeId/xades:Identifier"),
+            GetParam().receipt ? "http://uri.etsi.org/01903#ProofOfReceipt"
+                               : "http://uri.etsi.org/01903#ProofOfApproval");
+  EXPECT_EQ(signedDocument.text("//xades:QualifyingProperties/@Target"),
+            "#" + signedDocument.text("/*[local-name()='Signature']/@Id"));
+}
+
+std::vector<FlowCase> flowCases() {
+  std::vector<FlowCase> cases;
+  for (const auto& entry : fs::directory_iterator(kSamples)) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string name = entry.path().filename().string();
+    cases.push_back({name, false});
+    if (name == "enveloped.xml" || name == "extra-namespace.xml") cases.push_back({name, true});
+  }
+  std::sort(cases.begin(), cases.end(), [](const FlowCase& a, const FlowCase& b) {
+    return std::tie(a.sample, a.receipt) < std::tie(b.sample, b.receipt);
+  });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SigningFlow, ::testing::ValuesIn(flowCases()), [](const auto& info) {
+  std::string name = info.param.sample.substr(0, info.param.sample.size() - 4) + (info.param.receipt ? "_receipt" : "_approval");
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
+
+TEST_F(SigningFlow, ReceiptNeedsExactlyOneReference) {
+  EXPECT_EQ(signSample({"object-by-id.xml", true}).code, 33);
+}
+
+}  // namespace
