@@ -12,17 +12,6 @@ namespace {
 
 constexpr int kSigningAttempts = 3;
 
-// The DER bytes of a PEM certificate text; false when it does not decode.
-bool decodeCertificate(const char* certificateText, std::vector<unsigned char>& der) {
-  if (certificateText == nullptr) return false;
-  const std::size_t textLength = std::strlen(certificateText);
-  der.assign(textLength + 1, 0);
-  std::size_t length = der.size();
-  if (base64Decode(certificateText, textLength, der.data(), &length, PEM_CERTIFICATE) != 0) return false;
-  der.resize(length);
-  return true;
-}
-
 // Decoded bytes that run on past the certificate still match it.
 bool sameCertificate(PCCERT_CONTEXT stored, const std::vector<unsigned char>& der) {
   return stored->cbCertEncoded <= der.size() && std::memcmp(stored->pbCertEncoded, der.data(), stored->cbCertEncoded) == 0;
@@ -59,7 +48,7 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
                         std::size_t dataLength, std::vector<unsigned char>& signature) {
   signature.clear();
   std::vector<unsigned char> der;
-  if (!decodeCertificate(certificateText, der)) return kCertificateUnreadable;
+  if (!decodePemCertificate(certificateText, der)) return kCertificateUnreadable;
   CertStorePtr store = openUserStore();
   if (!store) return kStoreNotOpened;
   PCCERT_CONTEXT certificate = findInStore(store.get(), der);

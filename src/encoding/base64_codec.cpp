@@ -160,3 +160,13 @@ std::string base64EncodeToString(const unsigned char* bytes, std::size_t length,
   text.resize(written);
   return text;
 }
+
+bool decodePemCertificate(const char* certificateText, std::vector<unsigned char>& der) {
+  if (certificateText == nullptr) return false;
+  const std::size_t textLength = std::strlen(certificateText);
+  der.assign(textLength + 1, 0);
+  std::size_t length = der.size();
+  if (base64Decode(certificateText, textLength, der.data(), &length, PEM_CERTIFICATE) != 0) return false;
+  der.resize(length);
+  return true;
+}

@@ -31,6 +31,11 @@ int base64Encode(const unsigned char* bytes, std::size_t length, char* text, std
 int base64Decode(const char* text, std::size_t textLength, unsigned char* bytes, std::size_t* length, int kind);
 
 #include <string>
+#include <vector>
+
+// The DER bytes of a PEM certificate text, decoded into room for the text's length + 1, which
+// always suffices; false when the decoder refuses it.
+bool decodePemCertificate(const char* certificateText, std::vector<unsigned char>& der);
 
 // The encoder's text as a string; empty for an unknown kind (a bare encoding of no bytes is empty too).
 std::string base64EncodeToString(const unsigned char* bytes, std::size_t length, int kind);

@@ -4,7 +4,6 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "certs/certificate_texts.h"
@@ -15,15 +14,6 @@
 #include "result_codes.h"
 
 namespace {
-
-bool decodePem(const char* certificateText, std::vector<unsigned char>& der) {
-  const std::size_t length = std::strlen(certificateText);
-  der.assign(length + 1, 0);
-  std::size_t decoded = der.size();
-  if (base64Decode(certificateText, length, der.data(), &decoded, PEM_CERTIFICATE) != 0) return false;
-  der.resize(decoded);
-  return true;
-}
 
 // The serial number read as an unsigned number, in decimal.
 std::string decimalSerial(PCCERT_CONTEXT certificate) {
@@ -40,7 +30,7 @@ std::string decimalSerial(PCCERT_CONTEXT certificate) {
 
 int readSignerCertificate(const char* certificateText, SignerCertificate& certificate) {
   std::vector<unsigned char> der;
-  if (certificateText == nullptr || !decodePem(certificateText, der)) return kCertificateUnreadable;
+  if (!decodePemCertificate(certificateText, der)) return kCertificateUnreadable;
 
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(der.data(), der.size(), digest);

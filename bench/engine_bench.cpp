@@ -1,0 +1,123 @@
+// completeSignature over templates whose signed content grows, beside libxmlsec1 signing an
+// equivalent template in the same process with the same key.
+#include <benchmark/benchmark.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/sign_engine.h"
+#include "test_pki.h"
+
+namespace {
+
+// Signed content spread over many small elements, about `bytes` long.
+std::string content(std::size_t bytes) {
+  std::string items;
+  for (int i = 0; items.size() < bytes; ++i) {
+    items += "<pozycja nr=\"" + std::to_string(i) + "\">Towar " + std::to_string(i) + " &amp; usluga</pozycja>";
+  }
+  return "<ds:Object Id=\"dane\"><faktura xmlns=\"urn:example:faktura\">" + items + "</faktura></ds:Object>";
+}
+
+std::string signatureTemplate(std::size_t bytes, bool withSignatureValue) {
+  return "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+         "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+         "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+         "<ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
+         "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></ds:Transforms>"
+         "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+         "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>"
+         "<ds:Reference URI=\"#dane\"><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+         "<ds:DigestValue></ds:DigestValue></ds:Reference></ds:SignedInfo>" +
+         std::string(withSignatureValue ? "<ds:SignatureValue/>" : "") + content(bytes) + "</ds:Signature>";
+}
+
+std::string hexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0x0F];
+  }
+  return hex;
+}
+
+class SignerStore {
+ public:
+  SignerStore() {
+    char pattern[] = "/tmp/ovrel-bench-XXXXXX";
+    root = mkdtemp(pattern);
+    setenv("OVREL_SIGN_STORE", (root / "MY").c_str(), 1);
+    certificate = makeCertificate({{{"CN", "Bench Signer"}}}, sharedRsaKey(2048), nullptr, sharedRsaKey(2048));
+    certificateText = pemOf(certificate.get());
+    keyPem = privateKeyPem(sharedRsaKey(2048));
+    writeFile(root / "MY" / "0001-bench.crt", certificateText);
+    writeFile(root / "MY" / "0001-bench.key", keyPem);
+  }
+  ~SignerStore() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  std::filesystem::path root;
+  X509Ptr certificate;
+  std::string certificateText;
+  std::string keyPem;
+};
+
+void CompleteSignature(benchmark::State& state) {
+  SignerStore store;
+  SignEngine engine;
+  const std::string templateHex = hexOf(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
+  for (auto _ : state) {
+    std::string signedHex;
+    if (engine.completeSignature(store.certificateText.c_str(), templateHex.c_str(), Commitment::ProofOfApproval,
+                                 signedHex) != 0) {
+      state.SkipWithError("completeSignature failed");
+      break;
+    }
+    benchmark::DoNotOptimize(signedHex.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+}
+
+void XmlsecDSigCtxSign(benchmark::State& state) {
+  SignerStore store;
+  xmlSecInit();
+  xmlSecCryptoAppInit(nullptr);
+  xmlSecCryptoInit();
+  const std::string text = signatureTemplate(static_cast<std::size_t>(state.range(0)), true);
+  for (auto _ : state) {
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
+    xmlSecDSigCtxPtr context = xmlSecDSigCtxCreate(nullptr);
+    context->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(store.keyPem.data()),
+                                                    static_cast<xmlSecSize>(store.keyPem.size()),
+                                                    xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+    xmlNodePtr signature = xmlSecFindNode(xmlDocGetRootElement(document), xmlSecNodeSignature, xmlSecDSigNs);
+    const bool ok = context->signKey != nullptr && xmlSecDSigCtxSign(context, signature) == 0;
+    xmlChar* output = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(document, &output, &length);
+    xmlFree(output);
+    xmlSecDSigCtxDestroy(context);
+    xmlFreeDoc(document);
+    if (!ok) {
+      state.SkipWithError("xmlSecDSigCtxSign failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+  xmlSecCryptoShutdown();
+  xmlSecCryptoAppShutdown();
+  xmlSecShutdown();
+}
+
+}  // namespace
+
+BENCHMARK(CompleteSignature)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(XmlsecDSigCtxSign)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
