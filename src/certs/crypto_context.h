@@ -6,6 +6,7 @@
 
 #include "platform/cryptoapi.h"
 
+class CertificateChooser;
 class KeyPrompt;
 
 struct CertificateEntry {
@@ -34,6 +35,8 @@ class CryptoContext {
   DWORD keySpec = 0;
   HCRYPTPROV keyProvider = 0;
   ALG_ID hashAlgorithm = CALG_SHA1;
-  // How key providers ask the user for a password or PIN; null when nobody can be asked.
+  // How the user is asked: for a certificate, and by key providers for a password or PIN.
+  // Wired by the plugin; null when nobody can be asked.
+  CertificateChooser* chooser = nullptr;
   KeyPrompt* keyPrompt = nullptr;
 };

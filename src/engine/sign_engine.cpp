@@ -2,6 +2,8 @@
 
 #include <libxml/parser.h>
 
+#include "certs/certificate_chooser.h"
+#include "certs/crypto_context.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/signature_completion.h"
 #include "result_codes.h"
@@ -20,7 +22,9 @@ SignEngine::SignEngine() {
 
 SignEngine::~SignEngine() = default;
 
-int SignEngine::chooseCertificate(std::string&) { return kNoCertificateChosen; }
+int SignEngine::chooseCertificate(std::string& certificateText) {
+  return ::chooseCertificate(CryptoContext::process(), certificateText);
+}
 
 int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
                                   std::string& signedDocumentHex) {

@@ -1,15 +1,20 @@
 // The functions the browser finds by name in the library.
 #include <cstring>
 
+#include "certs/crypto_context.h"
 #include "platform/browser_funcs.h"
 #include "plugin/npp_callbacks.h"
 #include "plugin/registration.h"
+#include "plugin/user_interface_wiring.h"
 
 #define NP_EXPORT(type) extern "C" __attribute__((visibility("default"))) type
 
 namespace {
 
-NPError PluginGlobalInit() { return NPERR_NO_ERROR; }
+NPError PluginGlobalInit() {
+  wireUserInterface(CryptoContext::process());
+  return NPERR_NO_ERROR;
+}
 
 void PluginGlobalShutdown() {}
 

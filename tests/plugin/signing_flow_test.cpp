@@ -3,7 +3,6 @@
 // signer's certificate.
 #include <openssl/sha.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "loaded_plugin.h"
 #include "page_actions.h"
 #include "scripting_session.h"
+#include "xmlsec_verifier.h"
 
 namespace {
 
@@ -66,21 +66,6 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
     return parseAnswer(answer);
   }
 
-  // xmlsec1's verdict over the signed document, with the signer's certificate as the key.
-  bool verifiedByXmlsec(const std::string& signedXml) {
-    const fs::path document = root / "signed.xml";
-    const fs::path certificate = root / "signer.pem";
-    std::ofstream(document, std::ios::binary) << signedXml;
-    std::ofstream(certificate) << pemOf(signer.get());
-    const std::string command = std::string(XMLSEC1) + " --verify --insecure --pubkey-cert-pem " +
-                                certificate.string() + " --id-attr:nr dokument --url-map:http://example.com/dokumenty/umowa.txt " +
-                                (kSamples / "umowa.txt").string() + " " + document.string() + " >" +
-                                (root / "xmlsec.log").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    if (status != 0) ADD_FAILURE() << readFile(root / "xmlsec.log");
-    return status == 0;
-  }
-
   X509Ptr signer;
   std::unique_ptr<PluginLibrary> library;
   std::unique_ptr<ScriptingSession> session;
@@ -91,7 +76,7 @@ TEST_P(SigningFlow, SignedDocumentVerifiesAndDescribesTheSigner) {
   ASSERT_EQ(answer.code, 0);
   std::string signedXml;
   ASSERT_TRUE(fromHex(answer.payload, signedXml));
-  EXPECT_TRUE(verifiedByXmlsec(signedXml));
+  EXPECT_TRUE(verifiedByXmlsec(signedXml, pemOf(signer.get()), root));
 
   SignedDocument signedDocument(signedXml);
   const std::vector<unsigned char> der = derOf(signer.get());

@@ -20,6 +20,8 @@ constexpr char kUsage[] =
     "\n"
     "Commands:\n"
     "  version PLUGIN.so                                   print what getVersion answers\n"
+    "  certificate PLUGIN.so [OUT.pem]                     let the user choose a certificate\n"
+    "      (getCertificate); its PEM text goes to OUT.pem, or to standard output\n"
     "  sign-approval PLUGIN.so CERT.pem TEMPLATE.xml OUT.xml\n"
     "  sign-receipt PLUGIN.so CERT.pem TEMPLATE.xml OUT.xml\n"
     "      sign the template (signApproval or signReceipt) with the certificate whose PEM\n"
@@ -93,6 +95,24 @@ int runVersion(const char* pluginPath) {
   return 0;
 }
 
+int runCertificate(const char* pluginPath, const char* outputFile) {
+  std::string answerText;
+  if (const int status =
+          callPlugin(pluginPath, [](nsIXadesSigner& s, char** a) { return s.getCertificate(a); }, answerText)) {
+    return status;
+  }
+  const Answer answer = parseAnswer(answerText);
+  if (answer.code != 0) {
+    std::printf("%d\n", answer.code);
+    return answer.code;
+  }
+  if (outputFile == nullptr) {
+    std::fputs(answer.payload.c_str(), stdout);
+    return 0;
+  }
+  return writeWhole(outputFile, answer.payload) ? 0 : hostFailure(std::string("cannot write ") + outputFile);
+}
+
 int runSign(bool receipt, const char* pluginPath, const std::string& certificateFile, const std::string& templateFile,
             const std::string& outputFile) {
   std::string certificateText;
@@ -135,6 +155,10 @@ int main(int argc, char** argv) {
   if (command == "version") {
     if (argc != 3) return usageError("version takes exactly one argument: PLUGIN.so");
     return runVersion(argv[2]);
+  }
+  if (command == "certificate") {
+    if (argc != 3 && argc != 4) return usageError("certificate takes PLUGIN.so and, if wanted, OUT.pem");
+    return runCertificate(argv[2], argc == 4 ? argv[3] : nullptr);
   }
   if (command == "sign-approval" || command == "sign-receipt") {
     if (argc != 6) return usageError(command + " takes PLUGIN.so CERT.pem TEMPLATE.xml OUT.xml");

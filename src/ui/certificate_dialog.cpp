@@ -1,0 +1,161 @@
+#include "ui/certificate_dialog.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QTreeWidget>
+
+#include "certs/crypto_context.h"
+#include "ui/qt_call_scope.h"
+
+namespace {
+
+// Texts of the dialog.
+const char* const kCaption = "Wybór certyfikatu";
+const char* const kGroupTitle = "Wybierz certyfikat";
+const char* const kColumnHeaders[] = {"Wystawiony dla:", "Wystawiony przez:", "Numer seryjny:"};
+const char* const kMessageCaption = "CU";
+const char* const kMessageText = "Wybierz certyfikat";
+
+// Geometry in pixels of the dialog's 358 x 183 units and its controls.
+constexpr QSize kDialogSize(537, 297);
+constexpr QRect kGroupBox(12, 15, 512, 268);
+constexpr QRect kList(30, 41, 477, 187);
+constexpr QRect kOkButton(183, 244, 75, 23);
+constexpr QRect kCancelButton(278, 244, 75, 23);
+
+QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+// Shows a cell's whole text in a tip, only when the column cuts it off.
+class CutTextTipDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (sizeHint(option, index).width() > option.rect.width()) {
+      QToolTip::showText(event->globalPos(), text, view);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+CertificateDialog::CertificateDialog()
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      list(new QTreeWidget(this)),
+      okButton(new QPushButton(QStringLiteral("OK"), this)) {
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setFixedSize(kDialogSize);
+  setModal(true);
+
+  auto* group = new QGroupBox(QString::fromUtf8(kGroupTitle), this);
+  group->setGeometry(kGroupBox);
+  group->lower();
+
+  list->setObjectName(QStringLiteral("certificateList"));
+  list->setGeometry(kList);
+  list->setColumnCount(3);
+  list->setHeaderLabels({QString::fromUtf8(kColumnHeaders[0]), QString::fromUtf8(kColumnHeaders[1]),
+                         QString::fromUtf8(kColumnHeaders[2])});
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setSortingEnabled(false);
+  list->header()->setSectionsClickable(false);
+  list->header()->setSectionsMovable(false);
+  list->header()->setStretchLastSection(false);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setAllColumnsShowFocus(true);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setItemDelegate(new CutTextTipDelegate(list));
+  // The selection stays as visible as with the focus when the list loses it.
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  list->setPalette(palette);
+
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setGeometry(kOkButton);
+  okButton->setDefault(true);
+  auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton->setGeometry(kCancelButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, list);
+
+  connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CertificateDialog::attachContext(const CryptoContext* attached) { context = attached; }
+
+int CertificateDialog::showModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+void CertificateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (list->topLevelItemCount() == 0) {
+    fitColumns(list->frameGeometry().width());
+    fillRows();
+  }
+  fitColumns(visibleWidth());
+  okButton->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void CertificateDialog::fillRows() {
+  if (context == nullptr) return;
+  for (const CertificateEntry& entry : context->certificates) {
+    auto* row = new QTreeWidgetItem(list);
+    row->setText(0, utf8(entry.subjectName));
+    row->setText(1, utf8(entry.issuerName));
+    row->setText(2, utf8(entry.serialText));
+  }
+}
+
+// The list's client width with the rows in: narrower by the scroll bar when they overflow.
+int CertificateDialog::visibleWidth() const {
+  const int frame = 2 * list->frameWidth();
+  const int rows = list->topLevelItemCount();
+  const int rowsHeight = rows == 0 ? 0 : rows * list->sizeHintForRow(0);
+  const int clientHeight = list->height() - frame - list->header()->sizeHint().height();
+  const int scrollBar = rowsHeight > clientHeight ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+  return list->width() - frame - scrollBar;
+}
+
+void CertificateDialog::fitColumns(int visibleWidth) {
+  for (int column = 0; column < 3; ++column) list->setColumnWidth(column, visibleWidth / 3);
+}
+
+void CertificateDialog::confirm() {
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty() || context == nullptr) {
+    QMessageBox message(QMessageBox::Critical, QString::fromUtf8(kMessageCaption), QString::fromUtf8(kMessageText),
+                        QMessageBox::Ok, this);
+    message.exec();
+    return;
+  }
+  const int row = list->indexOfTopLevelItem(selected.first());
+  chosen = context->certificates.at(static_cast<std::size_t>(row)).certificateText;
+  accept();
+}
+
+int DialogCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
+  const QtCallScope scope;
+  if (!scope.ready()) return kNotShown;
+  CertificateDialog dialog;
+  dialog.attachContext(&context);
+  const int result = dialog.showModal();
+  if (result == CertificateDialog::IDOK) chosenCertificateText = dialog.chosenCertificateText();
+  return result;
+}

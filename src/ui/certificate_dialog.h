@@ -1,0 +1,48 @@
+// The one window of the plugin: a modal dialog in which the user picks a certificate from
+// the process's certificate list, with the Polish texts and the behaviour users know.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "certs/certificate_chooser.h"
+
+class CryptoContext;
+class QPushButton;
+class QTreeWidget;
+
+class CertificateDialog : public QDialog {
+ public:
+  static constexpr int IDOK = 1;
+  static constexpr int IDCANCEL = 2;
+
+  CertificateDialog();
+
+  void attachContext(const CryptoContext* context);
+
+  // IDOK after OK with a selected row, IDCANCEL after Cancel, Esc or the close box.
+  int showModal();
+
+  // After IDOK: the chosen entry's certificate text.
+  const std::string& chosenCertificateText() const { return chosen; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void fillRows();
+  void fitColumns(int visibleWidth);
+  int visibleWidth() const;
+  void confirm();
+
+  const CryptoContext* context = nullptr;
+  QTreeWidget* list;
+  QPushButton* okButton;
+  std::string chosen;
+};
+
+// Shows the dialog for the certificate choice, within a Qt call scope.
+class DialogCertificateChooser : public CertificateChooser {
+ public:
+  int showModal(const CryptoContext& context, std::string& chosenCertificateText) override;
+};

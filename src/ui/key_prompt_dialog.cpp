@@ -1,0 +1,63 @@
+#include "ui/key_prompt_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/qt_call_scope.h"
+
+namespace {
+
+QString questionFor(const KeyPromptRequest& request) {
+  const QString key = QString::fromUtf8(request.keyLabel.c_str());
+  QString question = request.isPin ? QString::fromUtf8("Podaj PIN karty z kluczem „%1”:").arg(key)
+                                   : QString::fromUtf8("Podaj hasło klucza „%1”:").arg(key);
+  if (request.retry) {
+    question.prepend(request.isPin ? QString::fromUtf8("Nieprawidłowy PIN. ") : QString::fromUtf8("Nieprawidłowe hasło. "));
+  }
+  if (request.triesLeft >= 0) {
+    question += QString::fromUtf8("\nPozostało prób: %1").arg(request.triesLeft);
+  }
+  return question;
+}
+
+}  // namespace
+
+KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), entry(new QLineEdit(this)) {
+  setWindowTitle(QString::fromUtf8(request.isPin ? "PIN" : "Hasło klucza"));
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  auto* question = new QLabel(questionFor(request), this);
+  question->setObjectName(QStringLiteral("question"));
+  layout->addWidget(question);
+  entry->setObjectName(QStringLiteral("secretEntry"));
+  entry->setEchoMode(QLineEdit::Password);
+  layout->addWidget(entry);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  setMinimumWidth(360);
+  entry->setFocus();
+}
+
+void KeyPromptDialog::takeSecret(SecretBuffer& secret) {
+  QByteArray utf8 = entry->text().toUtf8();
+  secret.assign(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  OPENSSL_cleanse(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  entry->clear();
+}
+
+KeyPrompt::Answer DialogKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
+  const QtCallScope scope;
+  if (!scope.ready()) return Answer::Cancelled;
+  KeyPromptDialog dialog(request);
+  if (dialog.exec() != QDialog::Accepted) return Answer::Cancelled;
+  dialog.takeSecret(secret);
+  return Answer::Entered;
+}

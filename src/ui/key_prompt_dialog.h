@@ -1,0 +1,25 @@
+// The prompt a key's provider shows when it needs the password of a key file or the PIN of
+// a token: the key's name, a masked entry, OK and Cancel.
+#pragma once
+
+#include <QDialog>
+
+#include "platform/key_prompt.h"
+
+class QLineEdit;
+
+class KeyPromptDialog : public QDialog {
+ public:
+  explicit KeyPromptDialog(const KeyPromptRequest& request);
+
+  // Moves the entered secret into `secret` and clears the entry.
+  void takeSecret(SecretBuffer& secret);
+
+ private:
+  QLineEdit* entry;
+};
+
+class DialogKeyPrompt : public KeyPrompt {
+ public:
+  Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
+};

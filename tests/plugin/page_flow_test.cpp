@@ -1,0 +1,194 @@
+// The page's whole flow through the real plugin with its real windows: the user picks a
+// certificate in the dialog, the page signs with it, xmlsec1 verifies; and every result
+// code a page can get comes through the script interface.
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+
+#include "../ui/modal_driver.h"
+#include "page_actions.h"
+#include "scripting_session.h"
+#include "temporary_store.h"
+#include "xmlsec_verifier.h"
+
+namespace {
+
+const std::string kTemplate =
+    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+    "<ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
+    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></ds:Transforms>"
+    "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+    "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference></ds:SignedInfo></ds:Signature>";
+
+void pickRow(QWidget* dialog, int row) {
+  auto* list = dialog->findChild<QTreeWidget*>("certificateList");
+  const QRect cell = list->visualItemRect(list->topLevelItem(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+}
+
+void cancel(QWidget* window) { window->findChild<QPushButton*>("cancelButton")->click(); }
+
+class PageFlow : public TemporaryStore {
+ protected:
+  void SetUp() override {
+    TemporaryStore::SetUp();
+    for (int i = 0; i < 3; ++i) {
+      signers.push_back(signerCertificate({{"C", "PL"}, {"CN", "Signer " + std::to_string(i + 1)}},
+                                          {static_cast<uint8_t>(i + 1)}));
+      addCertificate("000" + std::to_string(i + 1), signers.back().get());
+    }
+    addKey("0001", sharedRsaKey(2048));
+    addKey("0002", sharedRsaKey(2048));
+    addKey("0003", sharedRsaKey(2048), "secret");
+  }
+
+  void open(const char* plugin = OVREL_PLUGIN_PATH) {
+    std::string error;
+    library = PluginLibrary::load(plugin, error);
+    ASSERT_NE(library, nullptr) << error;
+    session = ScriptingSession::open(*library, error);
+    ASSERT_NE(session, nullptr) << error;
+  }
+
+  void TearDown() override {
+    session.reset();
+    library.reset();
+    TemporaryStore::TearDown();
+  }
+
+  Answer getCertificate() {
+    std::string answer;
+    EXPECT_EQ(session->call([](nsIXadesSigner& s, char** a) { return s.getCertificate(a); }, answer), NS_OK);
+    return parseAnswer(answer);
+  }
+
+  Answer signApproval(const char* certificateText, const char* documentHex) {
+    std::string answer;
+    EXPECT_EQ(session->call([&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText, documentHex, a); },
+                            answer),
+              NS_OK);
+    return parseAnswer(answer);
+  }
+
+  std::vector<X509Ptr> signers;
+  std::unique_ptr<PluginLibrary> library;
+  std::unique_ptr<ScriptingSession> session;
+};
+
+TEST_F(PageFlow, PickTheSecondCertificateSignAndVerify) {
+  open();
+  whenModal([](QWidget* dialog) { pickRow(dialog, 1); });
+  const Answer chosen = getCertificate();
+  ASSERT_EQ(chosen.code, 0);
+  EXPECT_EQ(chosen.payload, pemOf(signers[1].get()));
+
+  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kTemplate).c_str());
+  ASSERT_EQ(signedAnswer.code, 0);
+  std::string signedXml;
+  ASSERT_TRUE(fromHex(signedAnswer.payload, signedXml));
+  EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen.payload, root));
+}
+
+TEST_F(PageFlow, KeyPasswordAskedThroughThePluginsPrompt) {
+  open();
+  whenModal([](QWidget* prompt) {
+    auto* entry = prompt->findChild<QWidget*>("secretEntry");
+    QTest::keyClicks(entry, "secret");
+    QTest::keyClick(entry, Qt::Key_Return);
+  });
+  const std::string certificateText = pemOf(signers[2].get());
+  EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kTemplate).c_str()).code, 0);
+}
+
+struct CodeCase {
+  const char* name;
+  int code;
+  std::function<Answer(PageFlow&)> run;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class PageResultCodes : public PageFlow, public ::testing::WithParamInterface<CodeCase> {
+ public:
+  using PageFlow::getCertificate;
+  using PageFlow::signApproval;
+  using PageFlow::signers;
+  using PageFlow::store;
+};
+
+std::string certificateOf(PageFlow& test, int index) {
+  return pemOf(static_cast<PageResultCodes&>(test).signers[static_cast<std::size_t>(index)].get());
+}
+
+const CodeCase kCodes[] = {
+    {"Cancel8", 8,
+     [](PageFlow& t) {
+       whenModal(cancel);
+       return static_cast<PageResultCodes&>(t).getCertificate();
+     }},
+    {"EscapeInAnEmptyStore8", 8,
+     [](PageFlow& t) {
+       std::filesystem::remove_all(static_cast<PageResultCodes&>(t).store);
+       whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+       return static_cast<PageResultCodes&>(t).getCertificate();
+     }},
+    {"StoreUnreadable12", 12,
+     [](PageFlow& t) {
+       auto& test = static_cast<PageResultCodes&>(t);
+       std::filesystem::remove_all(test.store);
+       writeFile(test.store, std::string("not a directory"));
+       return test.getCertificate();
+     }},
+    {"MissingDocument6", 6,
+     [](PageFlow& t) { return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 0).c_str(), nullptr); }},
+    {"BadCertificate21", 21,
+     [](PageFlow& t) { return static_cast<PageResultCodes&>(t).signApproval("MIIB", toHex(kTemplate).c_str()); }},
+    {"BadTemplate33", 33,
+     [](PageFlow& t) {
+       return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 0).c_str(), toHex("<a").c_str());
+     }},
+    {"NoSignedInfo90", 90,
+     [](PageFlow& t) {
+       return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 0).c_str(), toHex("<a/>").c_str());
+     }},
+    {"CancelledKeyPrompt34", 34,
+     [](PageFlow& t) {
+       whenModal(cancel);
+       return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 2).c_str(), toHex(kTemplate).c_str());
+     }},
+};
+
+TEST_P(PageResultCodes, ReachThePage) {
+  open();
+  const Answer answer = GetParam().run(*this);
+  EXPECT_EQ(answer.code, GetParam().code);
+  EXPECT_TRUE(answer.payload.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageResultCodes, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageFlow, NoMemoryForTheChosenText7) {
+  open(OVREL_SEAM_PLUGIN_PATH);
+  using FailNext = void (*)(int);
+  void* handle = dlopen(OVREL_SEAM_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr);
+  auto failNext = reinterpret_cast<FailNext>(dlsym(handle, "ovrelTestFailNextAllocations"));
+  dlclose(handle);
+  ASSERT_NE(failNext, nullptr);
+  failNext(1);
+  whenModal([](QWidget* dialog) { pickRow(dialog, 0); });
+  EXPECT_EQ(getCertificate().code, 7);
+  // The next choice works again.
+  whenModal([](QWidget* dialog) { pickRow(dialog, 0); });
+  EXPECT_EQ(getCertificate().code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "xmlsec_verifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+bool verifiedByXmlsec(const std::string& signedXml, const std::string& signerPem, const fs::path& workDirectory) {
+  const fs::path samples = fs::path(OVREL_SOURCE_DIR) / "samples" / "templates";
+  const fs::path document = workDirectory / "signed.xml";
+  const fs::path certificate = workDirectory / "signer.pem";
+  const fs::path log = workDirectory / "xmlsec.log";
+  std::ofstream(document, std::ios::binary) << signedXml;
+  std::ofstream(certificate) << signerPem;
+  // The samples' detached data and DTD-declared ID are given to xmlsec1 as a verifier would have them.
+  const std::string command = std::string(XMLSEC1) + " --verify --insecure --pubkey-cert-pem " + certificate.string() +
+                              " --id-attr:nr dokument --url-map:http://example.com/dokumenty/umowa.txt " +
+                              (samples / "umowa.txt").string() + " " + document.string() + " >" + log.string() +
+                              " 2>&1";
+  const int status = std::system(command.c_str());
+  if (status != 0) {
+    std::ifstream in(log);
+    ADD_FAILURE() << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return status == 0;
+}

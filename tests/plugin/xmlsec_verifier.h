@@ -1,0 +1,11 @@
+// The independent verdict: xmlsec1 --verify over a signed document, with the signer's
+// certificate as the key.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// True when xmlsec1 accepts every reference and the signature value; otherwise the test
+// fails with xmlsec1's own words.
+bool verifiedByXmlsec(const std::string& signedXml, const std::string& signerPem,
+                      const std::filesystem::path& workDirectory);

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "certs/crypto_context.h"
+#include "modal_driver.h"
+#include "ui/certificate_dialog.h"
+
+namespace {
+
+CertificateEntry entry(int number) {
+  const std::string n = std::to_string(number);
+  return {"Podmiot " + n, "Wystawca " + n, "0" + n, "-----BEGIN CERTIFICATE-----\nQ" + n + "\n-----END CERTIFICATE-----\n"};
+}
+
+class CertificateDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 1; i <= 3; ++i) context.certificates.push_back(entry(i));
+    dialog.attachContext(&context);
+  }
+
+  QTreeWidget* list(QWidget* window) { return window->findChild<QTreeWidget*>("certificateList"); }
+  QPushButton* button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(name); }
+
+  void clickRow(QWidget* window, int row) {
+    QTreeWidget* view = list(window);
+    const QRect cell = view->visualItemRect(view->topLevelItem(row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  }
+
+  CryptoContext context;
+  CertificateDialog dialog;
+};
+
+TEST_F(CertificateDialogTest, ShowsTheListWithItsTextsAndColumns) {
+  whenModal([this](QWidget* window) {
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Wybór certyfikatu"));
+    QTreeWidget* view = list(window);
+    const QTreeWidgetItem* header = view->headerItem();
+    EXPECT_EQ(header->text(0), QString::fromUtf8("Wystawiony dla:"));
+    EXPECT_EQ(header->text(1), QString::fromUtf8("Wystawiony przez:"));
+    EXPECT_EQ(header->text(2), QString::fromUtf8("Numer seryjny:"));
+    ASSERT_EQ(view->topLevelItemCount(), 3);
+    EXPECT_EQ(view->topLevelItem(1)->text(0), "Podmiot 2");
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "Wystawca 2");
+    EXPECT_EQ(view->topLevelItem(1)->text(2), "02");
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(view->columnWidth(column), view->viewport()->width() / 3);
+    EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_TRUE(view->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(QApplication::focusWidget(), button(window, "okButton"));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    button(window, "cancelButton")->click();
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+  EXPECT_TRUE(dialog.chosenCertificateText().empty());
+}
+
+TEST_F(CertificateDialogTest, OkWithARowGivesThatEntrysText) {
+  whenModal([this](QWidget* window) {
+    clickRow(window, 0);
+    clickRow(window, 1);
+    EXPECT_EQ(list(window)->selectedItems().size(), 1);
+    QTest::mouseClick(button(window, "okButton"), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDOK);
+  EXPECT_EQ(dialog.chosenCertificateText(), entry(2).certificateText);
+}
+
+TEST_F(CertificateDialogTest, EnterAtOnceIsOkWithoutSelectionAndShowsTheMessage) {
+  whenModal([this](QWidget* window) {
+    whenModal([window](QWidget* message) {
+      auto* box = qobject_cast<QMessageBox*>(message);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "CU");
+      EXPECT_EQ(box->text(), "Wybierz certyfikat");
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+      EXPECT_EQ(box->parentWidget(), window);
+      box->button(QMessageBox::Ok)->click();
+      // The dialog stays open after the message; Esc ends it.
+      QTimer::singleShot(0, [window] {
+        EXPECT_TRUE(window->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+      });
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+TEST_F(CertificateDialogTest, DoubleClickOnlySelectsAndHeadersDoNotSort) {
+  context.certificates = {entry(3), entry(1), entry(2)};
+  whenModal([this](QWidget* window) {
+    QTreeWidget* view = list(window);
+    QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(view->header()->sectionPosition(0) + 5, 5));
+    EXPECT_EQ(view->topLevelItem(0)->text(0), "Podmiot 3");
+    const QRect cell = view->visualItemRect(view->topLevelItem(2));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTimer::singleShot(0, [this, window] {
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_TRUE(list(window)->topLevelItem(2)->isSelected());
+      window->close();
+    });
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+TEST_F(CertificateDialogTest, ManyRowsFitTheVisibleWidth) {
+  for (int i = 4; i <= 40; ++i) context.certificates.push_back(entry(i));
+  whenModal([this](QWidget* window) {
+    QTreeWidget* view = list(window);
+    EXPECT_LT(view->viewport()->width(), view->width() - 2 * view->frameWidth());
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(view->columnWidth(column), view->viewport()->width() / 3);
+    button(window, "cancelButton")->click();
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+TEST(CertificateDialogEmpty, OnlyCancelEndsIt) {
+  CryptoContext empty;
+  CertificateDialog dialog;
+  dialog.attachContext(&empty);
+  whenModal([](QWidget* window) {
+    EXPECT_EQ(window->findChild<QTreeWidget*>("certificateList")->topLevelItemCount(), 0);
+    whenModal([window](QWidget* message) {
+      message->close();
+      QTimer::singleShot(0, [window] { window->findChild<QPushButton*>("cancelButton")->click(); });
+    });
+    window->findChild<QPushButton*>("okButton")->click();
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+TEST(DialogCertificateChooser, ChosenTextReachesTheCaller) {
+  CryptoContext context;
+  context.certificates = {entry(1), entry(2)};
+  DialogCertificateChooser chooser;
+  whenModal([](QWidget* window) {
+    auto* view = window->findChild<QTreeWidget*>("certificateList");
+    view->setCurrentItem(view->topLevelItem(0));
+    QTest::keyClick(view, Qt::Key_Down);
+    window->findChild<QPushButton*>("okButton")->click();
+  });
+  std::string chosen;
+  EXPECT_EQ(chooser.showModal(context, chosen), CertificateChooser::kChosen);
+  EXPECT_EQ(chosen, entry(2).certificateText);
+}
+
+}  // namespace

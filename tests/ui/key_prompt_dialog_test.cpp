@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "modal_driver.h"
+#include "ui/key_prompt_dialog.h"
+
+namespace {
+
+TEST(DialogKeyPrompt, TypedSecretIsHandedOverMasked) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) {
+    auto* entry = window->findChild<QLineEdit*>("secretEntry");
+    EXPECT_EQ(entry->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(window->findChild<QLabel*>("question")->text().contains(QString::fromUtf8("Jan Kowalski")));
+    QTest::keyClicks(entry, "tajne has");
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString::fromUtf8("ł"), Qt::NoModifier);
+    QTest::keyClick(entry, Qt::Key_O);
+    QTest::keyClick(entry, Qt::Key_Return);
+  });
+  SecretBuffer secret;
+  ASSERT_EQ(prompt.askSecret({"Jan Kowalski", false, false, -1}, secret), KeyPrompt::Answer::Entered);
+  EXPECT_EQ(std::string(secret.data(), secret.size()), "tajne hasło");
+}
+
+TEST(DialogKeyPrompt, RetryShowsWhatWentWrongAndTheTriesLeft) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) {
+    const QString question = window->findChild<QLabel*>("question")->text();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("Nieprawidłowy PIN")));
+    EXPECT_TRUE(question.contains(QString::fromUtf8("Pozostało prób: 2")));
+    window->findChild<QPushButton*>("cancelButton")->click();
+  });
+  SecretBuffer secret;
+  EXPECT_EQ(prompt.askSecret({"Karta", true, true, 2}, secret), KeyPrompt::Answer::Cancelled);
+  EXPECT_TRUE(secret.empty());
+}
+
+TEST(DialogKeyPrompt, EscapeCancels) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
+  SecretBuffer secret;
+  EXPECT_EQ(prompt.askSecret({"Klucz", false, false, -1}, secret), KeyPrompt::Answer::Cancelled);
+}
+
+}  // namespace
