@@ -4,6 +4,15 @@
 #include <QApplication>
 #include <cstdlib>
 
+// Qt's offscreen platform keeps its screen objects until the process ends; under
+// LeakSanitizer those are not the code under test.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\n"
+         "leak:QScreen::QScreen\n"
+         "leak:QPlatformScreen::QPlatformScreen\n"
+         "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
