@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "page_actions.h"
 #include "plugin_library.h"
@@ -26,13 +29,17 @@ constexpr char kUsage[] =
     "  sign-receipt PLUGIN.so CERT.pem TEMPLATE.xml OUT.xml\n"
     "      sign the template (signApproval or signReceipt) with the certificate whose PEM\n"
     "      text getCertificate gave; OUT.xml is written, whole, only on success\n"
+    "  sign-approval PLUGIN.so CERT.pem --out-dir DIR TEMPLATE.xml...\n"
+    "  sign-receipt PLUGIN.so CERT.pem --out-dir DIR TEMPLATE.xml...\n"
+    "      sign many templates into DIR (same file names), with a progress bar on a\n"
+    "      terminal and one error line per file that fails\n"
     "\n"
     "Options:\n"
     "  -h, --help           show this text\n"
     "\n"
     "Exit status: 0 on success; the plugin's result code when it answers one (also printed\n"
-    "as the last line); 1 when the plugin cannot be loaded or a file cannot be read or\n"
-    "written; 2 on bad usage.\n";
+    "as the last line); 1 when the plugin cannot be loaded, a file cannot be read or\n"
+    "written, or (in a batch) any file failed; 2 on bad usage.\n";
 
 constexpr int kHostFailure = 1;
 constexpr int kUsageFailure = 2;
@@ -71,14 +78,29 @@ bool writeWhole(const std::string& path, const std::string& content) {
   return true;
 }
 
+// Loads the plugin and starts one scripting object for all the calls of a command.
+struct LoadedSession {
+  std::unique_ptr<PluginLibrary> library;
+  std::unique_ptr<ScriptingSession> session;
+
+  bool open(const char* pluginPath) {
+    std::string error;
+    library = PluginLibrary::load(pluginPath, error);
+    if (!library) {
+      hostFailure(std::string("cannot load ") + pluginPath + ": " + error);
+      return false;
+    }
+    session = ScriptingSession::open(*library, error);
+    if (!session) hostFailure("cannot start the plugin: " + error);
+    return session != nullptr;
+  }
+};
+
 // Runs `method` on a fresh scripting object of the plugin and hands back its answer.
 int callPlugin(const char* pluginPath, const ScriptingSession::Method& method, std::string& answer) {
-  std::string error;
-  auto library = PluginLibrary::load(pluginPath, error);
-  if (!library) return hostFailure(std::string("cannot load ") + pluginPath + ": " + error);
-  auto session = ScriptingSession::open(*library, error);
-  if (!session) return hostFailure("cannot start the plugin: " + error);
-  if (const nsresult result = session->call(method, answer); result != NS_OK) {
+  LoadedSession loaded;
+  if (!loaded.open(pluginPath)) return kHostFailure;
+  if (const nsresult result = loaded.session->call(method, answer); result != NS_OK) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", result);
     return hostFailure(std::string("the script method failed with ") + code);
@@ -113,32 +135,88 @@ int runCertificate(const char* pluginPath, const char* outputFile) {
   return writeWhole(outputFile, answer.payload) ? 0 : hostFailure(std::string("cannot write ") + outputFile);
 }
 
-int runSign(bool receipt, const char* pluginPath, const std::string& certificateFile, const std::string& templateFile,
-            const std::string& outputFile) {
-  std::string certificateText;
+// Signs one template file into outputFile. Returns the plugin's code (0 on success), or
+// kHostFailure with the reason in `error`.
+int signFile(ScriptingSession& session, bool receipt, const std::string& certificateText,
+             const std::string& templateFile, const std::string& outputFile, std::string& error) {
   std::string templateBytes;
-  if (!readWhole(certificateFile, certificateText)) return hostFailure("cannot read " + certificateFile);
-  if (!readWhole(templateFile, templateBytes)) return hostFailure("cannot read " + templateFile);
+  if (!readWhole(templateFile, templateBytes)) {
+    error = "cannot read " + templateFile;
+    return kHostFailure;
+  }
   const std::string documentHex = toHex(templateBytes);
   std::string answerText;
-  const int status = callPlugin(
-      pluginPath,
+  const nsresult result = session.call(
       [&](nsIXadesSigner& signer, char** answer) {
         return receipt ? signer.signReceipt(certificateText.c_str(), documentHex.c_str(), answer)
                        : signer.signApproval(certificateText.c_str(), documentHex.c_str(), answer);
       },
       answerText);
-  if (status != 0) return status;
-
+  if (result != NS_OK) {
+    error = "the script method failed";
+    return kHostFailure;
+  }
   const Answer answer = parseAnswer(answerText);
-  std::string signedDocument;
   if (answer.code != 0) {
-    std::printf("%d\n", answer.code);
+    error = "the plugin answered " + std::to_string(answer.code);
     return answer.code;
   }
-  if (!fromHex(answer.payload, signedDocument)) return hostFailure("the plugin answered text that is not hex");
-  if (!writeWhole(outputFile, signedDocument)) return hostFailure("cannot write " + outputFile);
+  std::string signedDocument;
+  if (!fromHex(answer.payload, signedDocument)) {
+    error = "the plugin answered text that is not hex";
+    return kHostFailure;
+  }
+  if (!writeWhole(outputFile, signedDocument)) {
+    error = "cannot write " + outputFile;
+    return kHostFailure;
+  }
   return 0;
+}
+
+int runSign(bool receipt, const char* pluginPath, const std::string& certificateFile, const std::string& templateFile,
+            const std::string& outputFile) {
+  std::string certificateText;
+  if (!readWhole(certificateFile, certificateText)) return hostFailure("cannot read " + certificateFile);
+  LoadedSession loaded;
+  if (!loaded.open(pluginPath)) return kHostFailure;
+  std::string error;
+  const int code = signFile(*loaded.session, receipt, certificateText, templateFile, outputFile, error);
+  if (code == kHostFailure) return hostFailure(error);
+  if (code != 0) std::printf("%d\n", code);
+  return code;
+}
+
+void drawProgress(std::size_t done, std::size_t total, const std::string& current) {
+  constexpr int kWidth = 30;
+  const int filled = static_cast<int>(kWidth * done / total);
+  std::fprintf(stderr, "\r[%s%s] %zu/%zu %-40.40s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+               std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done, total, current.c_str());
+  std::fflush(stderr);
+}
+
+// Signs many templates into a directory, one error line per file that fails.
+int runBatch(bool receipt, const char* pluginPath, const std::string& certificateFile, const std::string& outputDirectory,
+             const std::vector<std::string>& templates) {
+  std::string certificateText;
+  if (!readWhole(certificateFile, certificateText)) return hostFailure("cannot read " + certificateFile);
+  if (!std::filesystem::is_directory(outputDirectory)) return hostFailure(outputDirectory + " is not a directory");
+  LoadedSession loaded;
+  if (!loaded.open(pluginPath)) return kHostFailure;
+  const bool progress = isatty(STDERR_FILENO) != 0;
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    const std::string name = std::filesystem::path(templates[i]).filename().string();
+    if (progress) drawProgress(i, templates.size(), name);
+    std::string error;
+    const std::string output = (std::filesystem::path(outputDirectory) / name).string();
+    if (signFile(*loaded.session, receipt, certificateText, templates[i], output, error) != 0) {
+      ++failed;
+      std::fprintf(stderr, "%snpapi-host: %s: %s\n", progress ? "\r\033[K" : "", templates[i].c_str(), error.c_str());
+    }
+  }
+  if (progress) drawProgress(templates.size(), templates.size(), "");
+  std::fprintf(stderr, "%s%zu signed, %zu failed\n", progress ? "\n" : "", templates.size() - failed, failed);
+  return failed == 0 ? 0 : kHostFailure;
 }
 
 }  // namespace
@@ -161,8 +239,12 @@ int main(int argc, char** argv) {
     return runCertificate(argv[2], argc == 4 ? argv[3] : nullptr);
   }
   if (command == "sign-approval" || command == "sign-receipt") {
+    const bool receipt = command == "sign-receipt";
+    if (argc >= 7 && std::strcmp(argv[4], "--out-dir") == 0) {
+      return runBatch(receipt, argv[2], argv[3], argv[5], std::vector<std::string>(argv + 6, argv + argc));
+    }
     if (argc != 6) return usageError(command + " takes PLUGIN.so CERT.pem TEMPLATE.xml OUT.xml");
-    return runSign(command == "sign-receipt", argv[2], argv[3], argv[4], argv[5]);
+    return runSign(receipt, argv[2], argv[3], argv[4], argv[5]);
   }
   return usageError("unknown command: " + command);
 }
