@@ -10,6 +10,7 @@
 #include "platform/file_key_source.h"
 #include "platform/name_text.h"
 #include "platform/private_key_file.h"
+#include "platform/token_key_source.h"
 
 namespace fs = std::filesystem;
 
@@ -63,18 +64,36 @@ std::vector<BYTE> CertificateStore::certificateDerOf(const std::vector<unsigned 
 std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directory) {
   std::unique_ptr<CertificateStore> store(new CertificateStore(directory));
   std::error_code error;
-  if (!fs::exists(directory, error)) {
-    return error ? nullptr : std::move(store);
+  if (fs::exists(directory, error)) {
+    const std::vector<fs::path> files = regularFilesInNameOrder(directory, error);
+    if (error) return nullptr;
+    for (const fs::path& file : files) {
+      std::vector<unsigned char> data;
+      if (!isCertificateFile(file) || !readFile(file, data)) continue;
+      const std::vector<BYTE> der = certificateDerOf(data);
+      if (auto record = CertificateRecord::fromDer(der.data(), der.size())) store->add(std::move(record), file);
+    }
+  } else if (error) {
+    return nullptr;
   }
-  const std::vector<fs::path> files = regularFilesInNameOrder(directory, error);
-  if (error) return nullptr;
-  for (const fs::path& file : files) {
-    std::vector<unsigned char> data;
-    if (!isCertificateFile(file) || !readFile(file, data)) continue;
-    const std::vector<BYTE> der = certificateDerOf(data);
-    if (auto record = CertificateRecord::fromDer(der.data(), der.size())) store->add(std::move(record), file);
-  }
+  store->addTokenCertificates();
   return store;
+}
+
+void CertificateStore::addTokenCertificates() {
+  tokens = TokenModules::load();
+  if (!tokens) return;
+  for (TokenCertificate& onToken : tokenCertificates(*tokens)) {
+    auto record = CertificateRecord::fromDer(onToken.der.data(), onToken.der.size());
+    if (!record) continue;
+    record->hCertStore = this;
+    const std::string label = simpleDisplayName(X509_get_subject_name(record->certificate.get())) + " (" +
+                              onToken.tokenLabel + ")";
+    record->findKey = [modules = tokens, certificate = std::move(onToken), label] {
+      return std::unique_ptr<KeySource>(TokenKeySource::find(modules, certificate, label));
+    };
+    certificates.push_back(std::move(record));
+  }
 }
 
 void CertificateStore::add(std::unique_ptr<CertificateRecord> record, const fs::path& file) {

@@ -6,6 +6,10 @@
 // or DER, plain or encrypted). Certificates are listed in file-name order; ovrel-store names
 // the files it imports with a rising number, so that order is import order. The key of
 // NAME.crt is NAME.key, or else any plain key file whose public key matches.
+//
+// The certificates of the user's smart cards and tokens (the PKCS #11 modules that p11-kit
+// lists) follow those of the directory; the key of such a certificate is the key object on
+// the same token with the same CKA_ID.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "platform/certificate_record.h"
+#include "platform/token_modules.h"
 
 class CertificateStore {
  public:
@@ -32,8 +37,10 @@ class CertificateStore {
  private:
   explicit CertificateStore(std::filesystem::path directory) : directory(std::move(directory)) {}
   void add(std::unique_ptr<CertificateRecord> record, const std::filesystem::path& file);
+  void addTokenCertificates();
   std::unique_ptr<KeySource> findKey(const CertificateRecord& record, const std::filesystem::path& file) const;
 
   std::filesystem::path directory;
   std::vector<std::unique_ptr<CertificateRecord>> certificates;
+  std::shared_ptr<TokenModules> tokens;
 };

@@ -12,6 +12,7 @@
 #include "../ui/modal_driver.h"
 #include "page_actions.h"
 #include "scripting_session.h"
+#include "softhsm_token.h"
 #include "temporary_store.h"
 #include "xmlsec_verifier.h"
 
@@ -105,6 +106,31 @@ TEST_F(PageFlow, KeyPasswordAskedThroughThePluginsPrompt) {
   });
   const std::string certificateText = pemOf(signers[2].get());
   EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kTemplate).c_str()).code, 0);
+}
+
+TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
+  SoftHsmToken token;
+  ASSERT_TRUE(token.create(root, "ovrel-page")) << "softhsm2-util missing? run scripts/setup";
+  X509Ptr onToken = signerCertificate({{"C", "PL"}, {"CN", "Karta Nowak"}}, {0x21});
+  ASSERT_TRUE(token.put(onToken.get(), sharedRsaKey(2048), "a1"));
+  open();
+  // The token's certificate follows the three of the file store.
+  whenModal([](QWidget* dialog) { pickRow(dialog, 3); });
+  const Answer chosen = getCertificate();
+  ASSERT_EQ(chosen.code, 0);
+  EXPECT_EQ(chosen.payload, pemOf(onToken.get()));
+
+  whenModal([](QWidget* prompt) {
+    auto* entry = prompt->findChild<QWidget*>("secretEntry");
+    QTest::keyClicks(entry, SoftHsmToken::kUserPin);
+    QTest::keyClick(entry, Qt::Key_Return);
+  });
+  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kTemplate).c_str());
+  unsetenv("SOFTHSM2_CONF");
+  ASSERT_EQ(signedAnswer.code, 0);
+  std::string signedXml;
+  ASSERT_TRUE(fromHex(signedAnswer.payload, signedXml));
+  EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen.payload, root));
 }
 
 struct CodeCase {

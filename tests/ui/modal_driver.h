@@ -1,7 +1,11 @@
-// Acting on a modal window from inside its own event loop, as a user would.
+// Acting on a modal window from inside its own event loop, as a user would: once it is
+// shown, active and laid out.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -15,6 +19,9 @@ inline void whenModal(std::function<void(QWidget*)> action) {
     if (modal == nullptr || !modal->isVisible()) return;
     timer->stop();
     timer->deleteLater();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     action(modal);
   });
   timer->start();

@@ -1,0 +1,79 @@
+// Certificates and keys on a token: listed beside the file store, signing after the PIN.
+#include <gtest/gtest.h>
+
+#include "certs/sign_with_certificate.h"
+#include "encoding/base64_codec.h"
+#include "softhsm_token.h"
+#include "temporary_store.h"
+
+namespace {
+
+const std::vector<unsigned char> kData = {'<', 'S', 'i', 'g', 'n', 'e', 'd', 'I', 'n', 'f', 'o', '/', '>'};
+
+class TokenCertificates : public TemporaryStore {
+ public:
+  void SetUp() override {
+    TemporaryStore::SetUp();
+    ASSERT_TRUE(token.create(root, "ovrel-test")) << "softhsm2-util missing? run scripts/setup";
+    onToken = signerCertificate({{"C", "PL"}, {"CN", "Karta Kowalskiego"}}, {0x0C});
+    ASSERT_TRUE(token.put(onToken.get(), sharedRsaKey(2048), "01"));
+  }
+  void TearDown() override {
+    unsetenv("SOFTHSM2_CONF");
+    TemporaryStore::TearDown();
+  }
+
+  int sign(X509* certificate) {
+    const std::string text = pemOf(certificate);
+    const int code = signWithCertificate(CryptoContext::process(), text.c_str(), kData.data(), kData.size(), signature);
+    EXPECT_EQ(CryptoContext::process().keyProvider, 0u);
+    return code;
+  }
+
+  SoftHsmToken token;
+  X509Ptr onToken;
+  std::vector<unsigned char> signature;
+};
+
+TEST_F(TokenCertificates, ListedAfterTheFileStore) {
+  addCertificate("0001-file", signerCertificate({{"CN", "Z pliku"}}).get());
+  CryptoContext& context = CryptoContext::process();
+  ASSERT_EQ(context.listCertificates(), 0);
+  ASSERT_EQ(context.certificates.size(), 2u);
+  EXPECT_EQ(context.certificates[0].subjectName, "Z pliku");
+  EXPECT_EQ(context.certificates[1].subjectName, "Karta Kowalskiego");
+  EXPECT_EQ(context.certificates[1].issuerName, "Test CA");
+  EXPECT_EQ(context.certificates[1].serialText, "0C");
+  EXPECT_EQ(context.certificates[1].certificateText, base64EncodeToString(derOf(onToken.get()).data(),
+                                                                          derOf(onToken.get()).size(), PEM_CERTIFICATE));
+}
+
+TEST_F(TokenCertificates, SignsAfterThePinAndAsksAgainAfterAWrongOne) {
+  prompt.answers = {"0000", SoftHsmToken::kUserPin};
+  ASSERT_EQ(sign(onToken.get()), 0);
+  EXPECT_TRUE(verifiesWithSha1(onToken.get(), kData, signature));
+  ASSERT_EQ(prompt.requests.size(), 2u);
+  EXPECT_TRUE(prompt.requests[0].isPin);
+  EXPECT_EQ(prompt.requests[0].keyLabel, "Karta Kowalskiego (ovrel-test)");
+  EXPECT_TRUE(prompt.requests[1].retry);
+}
+
+TEST_F(TokenCertificates, CancelAtThePinPromptIs18) {
+  prompt.answers = {nullptr};
+  EXPECT_EQ(sign(onToken.get()), 18);
+  EXPECT_TRUE(signature.empty());
+}
+
+TEST_F(TokenCertificates, NobodyToAskForThePinIs17) {
+  CryptoContext::process().keyPrompt = nullptr;
+  EXPECT_EQ(sign(onToken.get()), 17);
+}
+
+TEST_F(TokenCertificates, CertificateWithoutAKeyObjectIs20) {
+  X509Ptr keyless = signerCertificate({{"CN", "Bez klucza"}}, {0x0D});
+  ASSERT_TRUE(token.put(keyless.get(), nullptr, "02"));
+  EXPECT_EQ(sign(keyless.get()), 20);
+  EXPECT_TRUE(prompt.requests.empty());
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// A software token made at test time: SoftHSM2 with its token directory under the test's
+// own root, reached through p11-kit's system-wide module registration.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "test_pki.h"
+
+class SoftHsmToken {
+ public:
+  static constexpr const char* kUserPin = "1234";
+
+  // Points SoftHSM2 at `root`/tokens and initialises one token with `label`.
+  bool create(const std::filesystem::path& root, const std::string& label);
+
+  // Puts the certificate (and the key, when given) on the token under CKA_ID `id` (hex).
+  bool put(X509* certificate, EVP_PKEY* key, const std::string& id);
+
+ private:
+  bool run(const std::string& command) const;
+
+  std::filesystem::path root;
+  std::string label;
+};
