@@ -154,6 +154,9 @@ int SignatureCompletion::signSignedInfo(const char* certificateText) {
 int SignatureCompletion::writeSignedDocument(std::string& signedDocumentHex) {
   std::string canonical;
   if (!canonicalDocument(document.get(), canonical) || canonical.empty()) return kTemplateRejected;
+  // The tree is done with; letting it go now keeps large documents from peaking twice.
+  xpath.reset();
+  document.reset();
   char* hex = nullptr;
   if (hexEncode(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), &hex) != kOk) {
     return kTemplateRejected;

@@ -6,30 +6,36 @@
 
 #include "platform/browser_funcs.h"
 
-std::string formatAnswer(int code, std::string_view payload) {
-  std::string answer = std::to_string(code);
-  if (code == 0) {
-    answer += '|';
-    answer += payload;
-  }
-  return answer;
-}
+namespace {
 
-nsresult handOutAnswer(std::string_view text, char** answer) {
+// Writes the pieces one after the other, with a terminating zero, straight into browser memory.
+nsresult handOutPieces(std::string_view first, std::string_view second, char** answer) {
   if (answer == nullptr) {
     return NS_ERROR_NULL_POINTER;
   }
   // The browser's allocator takes a 32-bit count.
-  if (text.size() >= std::numeric_limits<uint32_t>::max()) {
+  constexpr std::size_t kLimit = std::numeric_limits<uint32_t>::max();
+  if (first.size() >= kLimit || second.size() >= kLimit - first.size()) {
     return NS_ERROR_OUT_OF_MEMORY;
   }
-  const auto size = static_cast<uint32_t>(text.size() + 1);
-  auto* buffer = static_cast<char*>(NPN_MemAlloc(size));
+  auto* buffer = static_cast<char*>(NPN_MemAlloc(static_cast<uint32_t>(first.size() + second.size() + 1)));
   if (buffer == nullptr) {
     return NS_ERROR_OUT_OF_MEMORY;
   }
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
+  if (!first.empty()) std::memcpy(buffer, first.data(), first.size());
+  if (!second.empty()) std::memcpy(buffer + first.size(), second.data(), second.size());
+  buffer[first.size() + second.size()] = '\0';
   *answer = buffer;
   return NS_OK;
 }
+
+}  // namespace
+
+nsresult handOutAnswer(int code, std::string_view payload, char** answer) {
+  if (code == 0) {
+    return handOutPieces("0|", payload, answer);
+  }
+  return handOutPieces(std::to_string(code), {}, answer);
+}
+
+nsresult handOutAnswer(std::string_view text, char** answer) { return handOutPieces(text, {}, answer); }

@@ -7,7 +7,8 @@
 
 #include "platform/xpcom.h"
 
-std::string formatAnswer(int code, std::string_view payload);
+// Hands the answer for `code` to the browser: "0|" + payload for 0, the code alone otherwise.
+nsresult handOutAnswer(int code, std::string_view payload, char** answer);
 
 // Copies `text` and its terminating zero into NPN_MemAlloc memory and stores it in *answer.
 // Writes nothing and reports NS_ERROR_OUT_OF_MEMORY when the browser cannot supply the memory.

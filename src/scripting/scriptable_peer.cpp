@@ -39,7 +39,7 @@ nsresult ScriptablePeer::getVersion(char** answer) { return handOutAnswer(versio
 nsresult ScriptablePeer::getCertificate(char** answer) {
   std::string certificateText;
   const int code = engine.chooseCertificate(certificateText);
-  return handOutAnswer(formatAnswer(code, certificateText), answer);
+  return handOutAnswer(code, certificateText, answer);
 }
 
 nsresult ScriptablePeer::signApproval(const char* certificateText, const char* documentHex, char** answer) {
@@ -54,5 +54,5 @@ nsresult ScriptablePeer::sign(const char* certificateText, const char* documentH
                               char** answer) {
   std::string signedDocumentHex;
   const int code = engine.completeSignature(certificateText, documentHex, commitment, signedDocumentHex);
-  return handOutAnswer(formatAnswer(code, signedDocumentHex), answer);
+  return handOutAnswer(code, signedDocumentHex, answer);
 }
