@@ -30,6 +30,8 @@ enum NPPVariable : int {
   NPPVpluginTransparentBool = 4,
   NPPVpluginScriptableInstance = 10,
   NPPVpluginScriptableIID = 11,
+  NPPVpluginNeedsXEmbed = 14,
+  NPPVpluginScriptableNPObject = 15,
 };
 
 enum NPNVariable : int {
@@ -113,8 +115,13 @@ struct NPPluginFuncs {
 using NPN_GenericProcPtr = void (*)();
 using NPN_MemAllocProcPtr = void* (*)(uint32_t);
 using NPN_MemFreeProcPtr = void (*)(void*);
+using NPN_SetValueProcPtr = NPError (*)(NPP, NPPVariable, void*);
 
-// Only the entries up to NPN_ForceRedraw; the plugin needs nothing beyond them.
+struct NPObject;
+struct NPClass;
+struct NPVariant;
+
+// The entries as far as the script object functions the plugin's bridge calls.
 struct NPNetscapeFuncs {
   uint16_t size;
   uint16_t version;
@@ -135,10 +142,29 @@ struct NPNetscapeFuncs {
   NPN_GenericProcPtr geturlnotify;
   NPN_GenericProcPtr posturlnotify;
   NPN_GenericProcPtr getvalue;
-  NPN_GenericProcPtr setvalue;
+  NPN_SetValueProcPtr setvalue;
   NPN_GenericProcPtr invalidaterect;
   NPN_GenericProcPtr invalidateregion;
   NPN_GenericProcPtr forceredraw;
+  void* (*getstringidentifier)(const char*);
+  NPN_GenericProcPtr getstringidentifiers;
+  NPN_GenericProcPtr getintidentifier;
+  NPN_GenericProcPtr identifierisstring;
+  NPN_GenericProcPtr utf8fromidentifier;
+  NPN_GenericProcPtr intfromidentifier;
+  NPObject* (*createobject)(NPP, NPClass*);
+  NPObject* (*retainobject)(NPObject*);
+  void (*releaseobject)(NPObject*);
+  NPN_GenericProcPtr invoke;
+  NPN_GenericProcPtr invokeDefault;
+  NPN_GenericProcPtr evaluate;
+  NPN_GenericProcPtr getproperty;
+  NPN_GenericProcPtr setproperty;
+  NPN_GenericProcPtr removeproperty;
+  NPN_GenericProcPtr hasproperty;
+  NPN_GenericProcPtr hasmethod;
+  void (*releasevariantvalue)(NPVariant*);
+  void (*setexception)(NPObject*, const char*);
 };
 
 }  // extern "C"
@@ -146,6 +172,11 @@ struct NPNetscapeFuncs {
 // A browser table must reach at least to the end of NPN_ForceRedraw.
 inline constexpr std::size_t kMinBrowserTableSize = offsetof(NPNetscapeFuncs, forceredraw) + sizeof(NPN_GenericProcPtr);
 static_assert(kMinBrowserTableSize == (sizeof(void*) == 8 ? 176 : 88), "browser table layout");
-static_assert(sizeof(NPNetscapeFuncs) == kMinBrowserTableSize, "no padding after NPN_ForceRedraw");
+// The script object bridge needs the table as far as NPN_SetException.
+inline constexpr std::size_t kScriptingBrowserTableSize = sizeof(NPNetscapeFuncs);
+static_assert(kScriptingBrowserTableSize == offsetof(NPNetscapeFuncs, setexception) + sizeof(void*), "no padding");
+
+// A plugin table must have room at least for NPP_GetValue.
+inline constexpr std::size_t kMinPluginTableSize = offsetof(NPPluginFuncs, getvalue) + sizeof(NPP_GetValueProcPtr);
 
 inline constexpr uint16_t kPluginTableVersion = 13;  // major 0, minor 13

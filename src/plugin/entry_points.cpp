@@ -1,4 +1,5 @@
 // The functions the browser finds by name in the library.
+#include <algorithm>
 #include <cstring>
 
 #include "certs/crypto_context.h"
@@ -23,7 +24,7 @@ uint8_t majorVersion(uint16_t version) { return static_cast<uint8_t>(version >> 
 }  // namespace
 
 NP_EXPORT(NPError) NP_GetEntryPoints(NPPluginFuncs* pluginFuncs) {
-  if (pluginFuncs == nullptr) {
+  if (pluginFuncs == nullptr || !pluginTableFits(*pluginFuncs)) {
     return NPERR_INVALID_FUNCTABLE_ERROR;
   }
   fillPluginFuncs(*pluginFuncs);
@@ -41,7 +42,12 @@ NP_EXPORT(NPError) NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* p
   if (browserFuncs->size < kMinBrowserTableSize) {
     return NPERR_INVALID_FUNCTABLE_ERROR;
   }
-  std::memcpy(&BrowserFuncs, browserFuncs, kMinBrowserTableSize);
+  if (pluginFuncs != nullptr && !pluginTableFits(*pluginFuncs)) {
+    return NPERR_INVALID_FUNCTABLE_ERROR;
+  }
+  // As much of the table as the browser has and the plugin knows; the rest stays zero.
+  BrowserFuncs = {};
+  std::memcpy(&BrowserFuncs, browserFuncs, std::min<std::size_t>(browserFuncs->size, sizeof BrowserFuncs));
   if (pluginFuncs != nullptr) {
     fillPluginFuncs(*pluginFuncs);
   }

@@ -1,5 +1,10 @@
 #include "plugin/npp_callbacks.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/browser_funcs.h"
 #include "plugin/plugin_instance.h"
 
 namespace {
@@ -17,6 +22,8 @@ NPError NPP_New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char** ar
     return NPERR_OUT_OF_MEMORY_ERROR;
   }
   npp->pdata = instance;
+  // Windowless: the plugin draws nothing.
+  NPN_SetValue(npp, NPPVpluginWindowBool, nullptr);
   return NPERR_NO_ERROR;
 }
 
@@ -131,20 +138,30 @@ NPError NPP_SetValue(NPP npp, NPNVariable variable, void* value) {
 
 }  // namespace
 
+bool pluginTableFits(const NPPluginFuncs& funcs) { return funcs.size >= kMinPluginTableSize; }
+
 void fillPluginFuncs(NPPluginFuncs& funcs) {
-  funcs.version = kPluginTableVersion;
-  funcs.newp = NPP_New;
-  funcs.destroy = NPP_Destroy;
-  funcs.setwindow = NPP_SetWindow;
-  funcs.newstream = NPP_NewStream;
-  funcs.destroystream = NPP_DestroyStream;
-  funcs.asfile = NPP_StreamAsFile;
-  funcs.writeready = NPP_WriteReady;
-  funcs.write = NPP_Write;
-  funcs.print = NPP_Print;
-  funcs.event = NPP_HandleEvent;
-  funcs.urlnotify = NPP_URLNotify;
-  funcs.javaClass = nullptr;
-  funcs.getvalue = NPP_GetValue;
-  funcs.setvalue = NPP_SetValue;
+  const NPPluginFuncs ours = {0,
+                              kPluginTableVersion,
+                              NPP_New,
+                              NPP_Destroy,
+                              NPP_SetWindow,
+                              NPP_NewStream,
+                              NPP_DestroyStream,
+                              NPP_StreamAsFile,
+                              NPP_WriteReady,
+                              NPP_Write,
+                              NPP_Print,
+                              NPP_HandleEvent,
+                              NPP_URLNotify,
+                              nullptr,
+                              NPP_GetValue,
+                              NPP_SetValue};
+  // Everything after the size field, as far as the browser's table reaches.
+  constexpr std::size_t kFirst = offsetof(NPPluginFuncs, version);
+  // Whole entries only: NPP_SetValue is written when the table has room for all of it.
+  const std::size_t end = funcs.size >= sizeof ours ? sizeof ours : kMinPluginTableSize;
+  if (end > kFirst) {
+    std::memcpy(reinterpret_cast<char*>(&funcs) + kFirst, reinterpret_cast<const char*>(&ours) + kFirst, end - kFirst);
+  }
 }

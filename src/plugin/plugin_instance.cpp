@@ -4,11 +4,16 @@
 #include <new>
 
 #include "platform/browser_funcs.h"
+#include "scripting/script_object.h"
 #include "scripting/scriptable_peer.h"
 
 PluginInstance::PluginInstance(NPP npp) : npp(npp) {}
 
 PluginInstance::~PluginInstance() {
+  if (scriptObject != nullptr) {
+    NPN_ReleaseObject(scriptObject);
+    scriptObject = nullptr;
+  }
   if (peer != nullptr) {
     peer->DetachInstance();
     peer->Release();
@@ -29,15 +34,16 @@ void PluginInstance::Shutdown() { initialized = false; }
 NPBool PluginInstance::IsInitialized() { return initialized; }
 
 NPError PluginInstance::GetValue(NPPVariable variable, void* value) {
-  if (value == nullptr) {
-    return variable == NPPVpluginScriptableInstance || variable == NPPVpluginScriptableIID ? NPERR_INVALID_PARAM
-                                                                                           : NPERR_NO_ERROR;
-  }
   switch (variable) {
     case NPPVpluginScriptableInstance:
-      return handOutScriptableInstance(value);
+      return value == nullptr ? NPERR_INVALID_PARAM : handOutScriptableInstance(value);
     case NPPVpluginScriptableIID:
-      return handOutScriptableIID(value);
+      return value == nullptr ? NPERR_INVALID_PARAM : handOutScriptableIID(value);
+    case NPPVpluginScriptableNPObject:
+      return value == nullptr ? NPERR_INVALID_PARAM : handOutScriptObject(value);
+    case NPPVpluginNeedsXEmbed:
+      if (value != nullptr) *static_cast<NPBool*>(value) = false;
+      return NPERR_NO_ERROR;
     default:
       return NPERR_NO_ERROR;
   }
@@ -60,6 +66,25 @@ NPError PluginInstance::handOutScriptableIID(void* value) {
   }
   std::memcpy(iid, &kIXadesSignerIID, sizeof(nsIID));
   *static_cast<nsIID**>(value) = iid;
+  return NPERR_NO_ERROR;
+}
+
+// The same script object for every request, with one more reference for the browser.
+NPError PluginInstance::handOutScriptObject(void* value) {
+  if (!browserOffersScriptObjects()) {
+    return NPERR_GENERIC_ERROR;
+  }
+  if (scriptObject == nullptr) {
+    ScriptablePeer* scriptable = GetScriptablePeer();
+    if (scriptable == nullptr) {
+      return NPERR_OUT_OF_MEMORY_ERROR;
+    }
+    scriptObject = createScriptObject(npp, scriptable);
+    if (scriptObject == nullptr) {
+      return NPERR_OUT_OF_MEMORY_ERROR;
+    }
+  }
+  *static_cast<NPObject**>(value) = NPN_RetainObject(scriptObject);
   return NPERR_NO_ERROR;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/npapi.h"
+#include "platform/npruntime.h"
 
 class ScriptablePeer;
 
@@ -61,10 +62,12 @@ class PluginInstance final : public PluginInstanceBase {
  private:
   NPError handOutScriptableInstance(void* value);
   static NPError handOutScriptableIID(void* value);
+  NPError handOutScriptObject(void* value);
 
-  [[maybe_unused]] NPP npp;
+  NPP npp;
   NPBool initialized = false;
   ScriptablePeer* peer = nullptr;
+  NPObject* scriptObject = nullptr;  // one reference held while set
 };
 
 PluginInstance* CreatePluginInstance(const PluginCreateRecord* record);

@@ -60,15 +60,33 @@ TEST_F(EntryPoints, GetEntryPointsFillsTheTableButNotItsSize) {
 
 TEST_F(EntryPoints, InitializeFillsAUnixPluginTableOnlyOnSuccess) {
   NPPluginFuncs refused{};
+  refused.size = sizeof refused;
   browserFuncs.version = 0x0100;
   ASSERT_EQ(library->NP_Initialize(&browserFuncs, &refused), NPERR_INCOMPATIBLE_VERSION_ERROR);
   EXPECT_EQ(refused.newp, nullptr);
 
   browserFuncs.version = 0x001B;
   NPPluginFuncs accepted{};
+  accepted.size = sizeof accepted;
   ASSERT_EQ(library->NP_Initialize(&browserFuncs, &accepted), NPERR_NO_ERROR);
   EXPECT_EQ(accepted.version, 13);
   EXPECT_NE(accepted.getvalue, nullptr);
+}
+
+TEST_F(EntryPoints, OnlyEntriesThatFitTheBrowsersPluginTableAreWritten) {
+  std::memset(&pluginFuncs, 0xAB, sizeof pluginFuncs);
+  pluginFuncs.size = kMinPluginTableSize - 1;
+  EXPECT_EQ(library->NP_GetEntryPoints(&pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(library->NP_Initialize(&browserFuncs, &pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(pluginFuncs.version, 0xABAB);
+
+  // A table that ends with NPP_GetValue, as some browsers hand it: NPP_SetValue lies beyond.
+  pluginFuncs.size = kMinPluginTableSize;
+  ASSERT_EQ(library->NP_Initialize(&browserFuncs, &pluginFuncs), NPERR_NO_ERROR);
+  EXPECT_EQ(pluginFuncs.version, 13);
+  EXPECT_NE(pluginFuncs.getvalue, nullptr);
+  const unsigned char* setValue = reinterpret_cast<const unsigned char*>(&pluginFuncs.setvalue);
+  EXPECT_EQ(setValue[0], 0xAB);
 }
 
 TEST_F(EntryPoints, ShutdownSucceedsEveryTime) {

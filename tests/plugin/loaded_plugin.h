@@ -16,6 +16,7 @@ class LoadedPlugin : public ::testing::Test {
     library = PluginLibrary::load(OVREL_PLUGIN_PATH, error);
     ASSERT_NE(library, nullptr) << error;
     browserFuncs = makeBrowserFuncs();
+    pluginFuncs.size = sizeof pluginFuncs;
     hostAllocator::failNext(0);
   }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "host_allocator.h"
+#include "npruntime_host.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ NPNetscapeFuncs makeBrowserFuncs() {
   funcs.version = 27;  // major 0, minor 27
   funcs.memalloc = hostAllocator::memAlloc;
   funcs.memfree = hostAllocator::memFree;
+  npruntimeHost::fill(funcs);
   return funcs;
 }

@@ -32,5 +32,5 @@ class PluginLibrary {
   void* handle;
 };
 
-// A browser table of full size whose allocator is the host's.
+// A browser table of full size whose allocator and script objects are the host's.
 NPNetscapeFuncs makeBrowserFuncs();
