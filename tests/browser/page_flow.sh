@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The sample page in a real QtWebKit browser with the real plugin: the version shows, the
+# user picks a certificate in the plugin's dialog, each sample template is signed as
+# approval (and as receipt where it has one reference), and every result verifies with
+# xmlsec1 and matches the signer's certificate. Cancel in the dialog gives 8 on the page.
+# Usage: page_flow.sh TEST_BROWSER PLUGIN_DIR OVREL_STORE XADES_CHECK SOURCE_DIR (under X)
+set -euo pipefail
+browser=$1 plugin_dir=$2 store_tool=$3 xades_check=$4 source=$5
+samples=$source/samples/templates
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export OVREL_SIGN_STORE=$work/store QTWEBKIT_PLUGIN_PATH=$plugin_dir
+openssl req -utf8 -x509 -newkey rsa:2048 -nodes -days 2 -keyout "$work/signer.key" -out "$work/signer.pem" \
+  -subj "/C=PL/O=Urząd Testowy/CN=Tester Przeglądarki" 2>/dev/null
+"$store_tool" import "$work/signer.pem" "$work/signer.key" >/dev/null
+
+expected=()
+{
+  echo "wait 500"
+  echo "dialog-pick 0"
+  echo "click choose"
+  for template in "$samples"/*.xml; do
+    name=$(basename "$template" .xml)
+    # The page carries text; a template in another encoding than UTF-8 is no page's text.
+    grep -q 'encoding="ISO-8859-2"' "$template" && continue
+    echo "set-value template $template"
+    echo "click approve"
+    echo "save-value result $work/$name-approval.xml"
+    expected+=("$name-approval")
+    if [[ $(grep -o 'Reference URI' "$template" | wc -l) -eq 1 ]]; then
+      echo "click receipt"
+      echo "save-value result $work/$name-receipt.xml"
+      expected+=("$name-receipt")
+    fi
+  done
+  echo "dialog-cancel"
+  echo "click choose"
+} >"$work/actions"
+
+"$browser" --script "$work/actions" "file://$source/samples/page/index.html" >"$work/console" 2>"$work/errors" || {
+  cat "$work/console" "$work/errors"; echo "FAIL: the browser ended with an error"; exit 1; }
+cat "$work/console"
+
+fail() { echo "FAIL: $*"; exit 1; }
+grep -qx "console: version: 1.0.0.2" "$work/console" || fail "the page found no plugin (QTWEBKIT_PLUGIN_PATH=$plugin_dir)"
+grep -qx "console: certificate: 0" "$work/console" || fail "no certificate was chosen"
+[[ $(tail -n 1 "$work/console") == "console: certificate: 8" ]] || fail "Cancel in the dialog did not give 8"
+
+for result in "${expected[@]}"; do
+  file=$work/$result.xml
+  [[ -s $file ]] || fail "$result: the page shows no signed document"
+  xmlsec1 --verify --insecure --pubkey-cert-pem "$work/signer.pem" --id-attr:nr dokument \
+    --url-map:http://example.com/dokumenty/umowa.txt "$samples/umowa.txt" "$file" >/dev/null 2>&1 ||
+    fail "$result: xmlsec1 does not verify it"
+  "$xades_check" --commitment "${result##*-}" "$work/signer.pem" "$file" >/dev/null || fail "$result: XAdES mismatch"
+  echo "verified: $result"
+done
+echo "${#expected[@]} passed, 0 failed"
