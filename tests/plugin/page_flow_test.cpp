@@ -11,7 +11,7 @@
 
 #include "../ui/modal_driver.h"
 #include "page_actions.h"
-#include "scripting_session.h"
+#include "embedded_plugin.h"
 #include "softhsm_token.h"
 #include "temporary_store.h"
 #include "xmlsec_verifier.h"
@@ -50,37 +50,32 @@ class PageFlow : public TemporaryStore {
     addKey("0003", sharedRsaKey(2048), "secret");
   }
 
-  void open(const char* plugin = OVREL_PLUGIN_PATH) {
+  void open(const char* path = OVREL_PLUGIN_PATH) {
     std::string error;
-    library = PluginLibrary::load(plugin, error);
-    ASSERT_NE(library, nullptr) << error;
-    session = ScriptingSession::open(*library, error);
-    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(plugin.open(path, error)) << error;
   }
 
   void TearDown() override {
-    session.reset();
-    library.reset();
+    plugin.close();
     TemporaryStore::TearDown();
   }
 
   Answer getCertificate() {
     std::string answer;
-    EXPECT_EQ(session->call([](nsIXadesSigner& s, char** a) { return s.getCertificate(a); }, answer), NS_OK);
+    EXPECT_EQ(plugin.session->call([](nsIXadesSigner& s, char** a) { return s.getCertificate(a); }, answer), NS_OK);
     return parseAnswer(answer);
   }
 
   Answer signApproval(const char* certificateText, const char* documentHex) {
     std::string answer;
-    EXPECT_EQ(session->call([&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText, documentHex, a); },
+    EXPECT_EQ(plugin.session->call([&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText, documentHex, a); },
                             answer),
               NS_OK);
     return parseAnswer(answer);
   }
 
   std::vector<X509Ptr> signers;
-  std::unique_ptr<PluginLibrary> library;
-  std::unique_ptr<ScriptingSession> session;
+  EmbeddedPlugin plugin;
 };
 
 TEST_F(PageFlow, PickTheSecondCertificateSignAndVerify) {

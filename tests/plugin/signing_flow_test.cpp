@@ -11,7 +11,7 @@
 #include "engine_fixture.h"
 #include "loaded_plugin.h"
 #include "page_actions.h"
-#include "scripting_session.h"
+#include "embedded_plugin.h"
 #include "xmlsec_verifier.h"
 
 namespace {
@@ -41,14 +41,10 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
     addCertificate("0001-zofia", signer.get());
     addKey("0001-zofia", sharedRsaKey(2048));
     std::string error;
-    library = PluginLibrary::load(OVREL_PLUGIN_PATH, error);
-    ASSERT_NE(library, nullptr) << error;
-    session = ScriptingSession::open(*library, error);
-    ASSERT_NE(session, nullptr) << error;
+    ASSERT_TRUE(plugin.open(OVREL_PLUGIN_PATH, error)) << error;
   }
   void TearDown() override {
-    session.reset();
-    library.reset();
+    plugin.close();
     TemporaryStore::TearDown();
   }
 
@@ -56,7 +52,7 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
     const std::string certificateText = pemOf(signer.get());
     const std::string documentHex = toHex(readFile(kSamples / c.sample));
     std::string answer;
-    EXPECT_EQ(session->call(
+    EXPECT_EQ(plugin.session->call(
                   [&](nsIXadesSigner& s, char** a) {
                     return c.receipt ? s.signReceipt(certificateText.c_str(), documentHex.c_str(), a)
                                      : s.signApproval(certificateText.c_str(), documentHex.c_str(), a);
@@ -67,8 +63,7 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
   }
 
   X509Ptr signer;
-  std::unique_ptr<PluginLibrary> library;
-  std::unique_ptr<ScriptingSession> session;
+  EmbeddedPlugin plugin;
 };
 
 TEST_P(SigningFlow, SignedDocumentVerifiesAndDescribesTheSigner) {

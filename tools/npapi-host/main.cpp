@@ -9,9 +9,8 @@
 
 #include <unistd.h>
 
+#include "embedded_plugin.h"
 #include "page_actions.h"
-#include "plugin_library.h"
-#include "scripting_session.h"
 
 namespace {
 
@@ -78,28 +77,10 @@ bool writeWhole(const std::string& path, const std::string& content) {
   return true;
 }
 
-// Loads the plugin and starts one scripting object for all the calls of a command.
-struct LoadedSession {
-  std::unique_ptr<PluginLibrary> library;
-  std::unique_ptr<ScriptingSession> session;
-
-  bool open(const char* pluginPath) {
-    std::string error;
-    library = PluginLibrary::load(pluginPath, error);
-    if (!library) {
-      hostFailure(std::string("cannot load ") + pluginPath + ": " + error);
-      return false;
-    }
-    session = ScriptingSession::open(*library, error);
-    if (!session) hostFailure("cannot start the plugin: " + error);
-    return session != nullptr;
-  }
-};
-
 // Runs `method` on a fresh scripting object of the plugin and hands back its answer.
 int callPlugin(const char* pluginPath, const ScriptingSession::Method& method, std::string& answer) {
-  LoadedSession loaded;
-  if (!loaded.open(pluginPath)) return kHostFailure;
+  EmbeddedPlugin loaded;
+  if (std::string error; !loaded.open(pluginPath, error)) return hostFailure(error);
   if (const nsresult result = loaded.session->call(method, answer); result != NS_OK) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", result);
@@ -177,9 +158,9 @@ int runSign(bool receipt, const char* pluginPath, const std::string& certificate
             const std::string& outputFile) {
   std::string certificateText;
   if (!readWhole(certificateFile, certificateText)) return hostFailure("cannot read " + certificateFile);
-  LoadedSession loaded;
-  if (!loaded.open(pluginPath)) return kHostFailure;
+  EmbeddedPlugin loaded;
   std::string error;
+  if (!loaded.open(pluginPath, error)) return hostFailure(error);
   const int code = signFile(*loaded.session, receipt, certificateText, templateFile, outputFile, error);
   if (code == kHostFailure) return hostFailure(error);
   if (code != 0) std::printf("%d\n", code);
@@ -200,8 +181,8 @@ int runBatch(bool receipt, const char* pluginPath, const std::string& certificat
   std::string certificateText;
   if (!readWhole(certificateFile, certificateText)) return hostFailure("cannot read " + certificateFile);
   if (!std::filesystem::is_directory(outputDirectory)) return hostFailure(outputDirectory + " is not a directory");
-  LoadedSession loaded;
-  if (!loaded.open(pluginPath)) return kHostFailure;
+  EmbeddedPlugin loaded;
+  if (std::string error; !loaded.open(pluginPath, error)) return hostFailure(error);
   const bool progress = isatty(STDERR_FILENO) != 0;
   std::size_t failed = 0;
   for (std::size_t i = 0; i < templates.size(); ++i) {
