@@ -1,6 +1,5 @@
 #include "plugin/npp_callbacks.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
