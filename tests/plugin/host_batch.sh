@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# npapi-host as a batch tool: every good template signed into the output directory, one
+# error line for each bad one, and no output file at all for a template that failed.
+# Usage: host_batch.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR
+set -euo pipefail
+host=$1 plugin=$2 store_tool=$3 samples=$4/samples/templates
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export OVREL_SIGN_STORE=$work/store
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout "$work/key.pem" -out "$work/cert.pem" \
+  -subj "/C=PL/CN=Batch Signer" 2>/dev/null
+"$store_tool" import "$work/cert.pem" "$work/key.pem" >/dev/null
+printf '<ds:Signature xmlns:ds="http://www.w3.org/2000/09/xmldsig#"/>' >"$work/no-signed-info.xml"
+printf '<broken' >"$work/broken.xml"
+mkdir "$work/out"
+
+status=0
+"$host" sign-receipt "$plugin" "$work/cert.pem" --out-dir "$work/out" "$samples/enveloped.xml" \
+  "$work/no-signed-info.xml" "$samples/extra-namespace.xml" "$work/broken.xml" "$work/missing.xml" \
+  2>"$work/errors" || status=$?
+
+fail() { echo "FAIL: $*"; cat "$work/errors"; exit 1; }
+[[ $status -eq 1 ]] || fail "exit status $status, expected 1 for a batch with failures"
+[[ -s $work/out/enveloped.xml && -s $work/out/extra-namespace.xml ]] || fail "good templates not signed"
+[[ $(ls "$work/out" | wc -l) -eq 2 ]] || fail "output for failed templates: $(ls "$work/out")"
+grep -q "no-signed-info.xml: the plugin answered 90" "$work/errors" || fail "no line for the template without SignedInfo"
+grep -q "broken.xml: the plugin answered 33" "$work/errors" || fail "no line for the broken template"
+grep -q "missing.xml: cannot read" "$work/errors" || fail "no line for the missing file"
+grep -q "2 signed, 3 failed" "$work/errors" || fail "no summary"
+echo "1 passed, 0 failed"
