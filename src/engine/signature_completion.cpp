@@ -83,6 +83,18 @@ int SignatureCompletion::readTemplate(const char* documentHex) {
   return kOk;
 }
 
+// The signature's own elements go into the Signature that holds SignedInfo. That is the
+// document element of an enveloping template; in a document that envelops its signature,
+// adding them to the document element instead would change the signed content.
+void SignatureCompletion::findSignatureElement(xmlNode* signedInfo) {
+  xmlNode* parent = signedInfo->parent;
+  if (parent != nullptr && parent->type == XML_ELEMENT_NODE && parent->ns != nullptr &&
+      xmlStrEqual(parent->ns->href, xmlText(kDsigNamespace)) && xmlStrEqual(parent->name, xmlText("Signature"))) {
+    signature = parent;
+    dsig = parent->ns;
+  }
+}
+
 int SignatureCompletion::examineTemplate() {
   xmlNode* signedInfo = firstSelected(xpath.get(), kFirstSignedInfo);
   if (signedInfo == nullptr) return kNodeNotFound;
@@ -91,6 +103,7 @@ int SignatureCompletion::examineTemplate() {
   const char* rule = commitment == Commitment::ProofOfReceipt ? kReceiptRule : kApprovalRule;
   if (firstSelected(xpath.get(), rule) == nullptr) return kTemplateRejected;
   if (!namesTheEnginesAlgorithms(signedInfo)) return kTemplateRejected;
+  findSignatureElement(signedInfo);
   return kOk;
 }
 

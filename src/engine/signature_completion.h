@@ -17,6 +17,7 @@ class SignatureCompletion {
  private:
   int readTemplate(const char* documentHex);
   int examineTemplate();
+  void findSignatureElement(xmlNode* signedInfo);
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);

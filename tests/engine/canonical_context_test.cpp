@@ -55,6 +55,10 @@ TEST(CanonicalContext, SameTextAsAStandaloneCopyWhenEveryNamespaceInScopeIsUsed)
       EXPECT_NE(inContext, canonicalOfStandaloneCopy(signedInfo));
       EXPECT_NE(inContext.find("xmlns:xsi="), std::string::npos);
       EXPECT_NE(inContext.find("xml:lang=\"pl\""), std::string::npos);
+    } else if (file.filename() == "enveloped-in-document.xml") {
+      // So does the default namespace of the document around the Signature.
+      EXPECT_NE(inContext, canonicalOfStandaloneCopy(signedInfo));
+      EXPECT_NE(inContext.find("xmlns=\"urn:example:wniosek\""), std::string::npos);
     } else {
       EXPECT_EQ(inContext, canonicalOfStandaloneCopy(signedInfo)) << file;
       ++compared;

@@ -77,6 +77,21 @@ TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
   EXPECT_EQ(signedDocument.count("/ds:Signature/*[6]/xades:QualifyingProperties"), 1);
 }
 
+TEST_F(SignedDocumentShape, ASignatureInsideADocumentKeepsItsElements) {
+  const std::string signature = templateText();
+  std::string xml;
+  ASSERT_EQ(sign("<doc xmlns=\"urn:d\"><data>x</data>" + signature + "</doc>", Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  EXPECT_EQ(signedDocument.count("/*/*"), 2);  // data and the Signature: nothing added beside them
+  const std::string children = "/*/ds:Signature/*";
+  EXPECT_EQ(signedDocument.text("local-name(" + children + "[2])"), "SignatureValue");
+  EXPECT_EQ(signedDocument.text("local-name(" + children + "[3])"), "KeyInfo");
+  EXPECT_EQ(signedDocument.count(children + "[4]/xades:QualifyingProperties"), 1);
+  EXPECT_EQ(signedDocument.text("//xades:QualifyingProperties/@Target"),
+            "#" + signedDocument.text("/*/ds:Signature/@Id"));
+  EXPECT_EQ(signedDocument.count("/*/@Id"), 0);
+}
+
 TEST_F(SignedDocumentShape, CanonicalOutput) {
   TemplateParts parts;
   parts.prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE ds:Signature>\n<!-- a comment -->\n";

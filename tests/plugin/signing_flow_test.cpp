@@ -85,7 +85,7 @@ TEST_P(SigningFlow, SignedDocumentVerifiesAndDescribesTheSigner) {
             GetParam().receipt ? "http://uri.etsi.org/01903#ProofOfReceipt"
                                : "http://uri.etsi.org/01903#ProofOfApproval");
   EXPECT_EQ(signedDocument.text("//xades:QualifyingProperties/@Target"),
-            "#" + signedDocument.text("/*[local-name()='Signature']/@Id"));
+            "#" + signedDocument.text("(//*[local-name()='Signature'])[1]/@Id"));
 }
 
 std::vector<FlowCase> flowCases() {
@@ -94,7 +94,9 @@ std::vector<FlowCase> flowCases() {
     if (entry.path().extension() != ".xml") continue;
     const std::string name = entry.path().filename().string();
     cases.push_back({name, false});
-    if (name == "enveloped.xml" || name == "extra-namespace.xml") cases.push_back({name, true});
+    if (name == "enveloped.xml" || name == "extra-namespace.xml" || name == "enveloped-in-document.xml") {
+      cases.push_back({name, true});
+    }
   }
   std::sort(cases.begin(), cases.end(), [](const FlowCase& a, const FlowCase& b) {
     return std::tie(a.sample, a.receipt) < std::tie(b.sample, b.receipt);

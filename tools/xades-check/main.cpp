@@ -113,9 +113,9 @@ int main(int argc, char** argv) {
                 commitment == "receipt" ? "http://uri.etsi.org/01903#ProofOfReceipt"
                                         : "http://uri.etsi.org/01903#ProofOfApproval");
   checks.expect("Target", signedDocument.text("string(//xades:QualifyingProperties/@Target)"),
-                "#" + signedDocument.text("string(/ds:Signature/@Id)"));
+                "#" + signedDocument.text("string((//ds:Signature)[1]/@Id)"));
   checks.expect("SignedProperties reference",
-                signedDocument.text("string(/ds:Signature/ds:SignedInfo/ds:Reference"
+                signedDocument.text("string((//ds:Signature)[1]/ds:SignedInfo/ds:Reference"
                                     "[@Type='http://uri.etsi.org/01903#SignedProperties']/@URI)"),
                 "#" + signedDocument.text("string(//xades:SignedProperties/@Id)"));
   if (checks.failed == 0) std::puts("XAdES OK");
