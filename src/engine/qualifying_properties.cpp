@@ -29,7 +29,30 @@ void addCommitment(xmlNode* signedProperties, xmlNs* xades, const char* commitme
 
 }  // namespace
 
+namespace {
+
+bool hasElementChildren(const xmlNode* node) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) return true;
+  }
+  return false;
+}
+
+// A template's own KeyInfo (a placeholder, or one naming the key otherwise) gets the
+// certificate: in its empty X509Data, or in one of its own. XML-Signature allows one KeyInfo.
+void addToKeyInfo(xmlNode* keyInfo, xmlNs* dsig, const SignerCertificate& certificate) {
+  xmlNode* x509Data = firstChildElement(keyInfo, kDsigNamespace, "X509Data");
+  if (x509Data == nullptr || hasElementChildren(x509Data)) x509Data = addChild(keyInfo, dsig, "X509Data");
+  addChild(x509Data, dsig, "X509Certificate", certificate.base64Text.c_str());
+}
+
+}  // namespace
+
 bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate) {
+  if (xmlNode* ownKeyInfo = firstChildElement(signature, kDsigNamespace, "KeyInfo")) {
+    addToKeyInfo(ownKeyInfo, dsig, certificate);
+    return true;
+  }
   XmlNodePtr keyInfo(xmlNewNode(dsig, xmlText("KeyInfo")));
   if (!keyInfo) return false;
   addChild(addChild(keyInfo.get(), dsig, "X509Data"), dsig, "X509Certificate", certificate.base64Text.c_str());

@@ -17,7 +17,8 @@ struct QualifyingPropertiesData {
   const char* commitmentType;  // null: no commitment is written
 };
 
-// Puts KeyInfo/X509Data/X509Certificate into the signature element, before its first Object.
+// Puts KeyInfo/X509Data/X509Certificate into the signature element, before its first Object,
+// or the certificate into the template's own KeyInfo.
 bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate);
 
 // Appends Object/QualifyingProperties and returns the new SignedProperties, or null.

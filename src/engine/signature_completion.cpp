@@ -155,6 +155,11 @@ int SignatureCompletion::signSignedInfo(const char* certificateText) {
     return kSigningRejected;
   }
   const std::string signatureBase64 = base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE);
+  // A template's own SignatureValue (a placeholder) gives way: a signature has exactly one.
+  while (xmlNode* placeholder = firstChildElement(signature, kDsigNamespace, "SignatureValue")) {
+    xmlUnlinkNode(placeholder);
+    xmlFreeNode(placeholder);
+  }
   xmlNode* signatureValue = addChild(signature, dsig, "SignatureValue", signatureBase64.c_str());
   setAttribute(signatureValue, "Id", ids.signatureValue.c_str());
 

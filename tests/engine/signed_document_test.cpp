@@ -57,7 +57,7 @@ TEST_F(SignedDocumentShape, TargetNamesTheSignature) {
 TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
   TemplateParts parts;
   parts.references = referenceTo("#b") + kEnvelopedReference + referenceTo("#c");
-  parts.afterSignedInfo = "<ds:SignatureValue>b2xk</ds:SignatureValue><ds:Object Id=\"b\">data</ds:Object>";
+  parts.afterSignedInfo = "<ds:Object Id=\"b\">data</ds:Object>";
   std::string xml;
   ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0);
   SignedDocument signedDocument(xml);
@@ -68,13 +68,36 @@ TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
   EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[3]/@URI"),
             "#" + signedDocument.text("//xades:SignedProperties/@Id"));
   EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[4]/@URI"), "#c");
-  // Children of Signature: SignedInfo, the new SignatureValue, the template's, KeyInfo, Objects.
+  // Children of Signature: SignedInfo, SignatureValue, KeyInfo, then the Objects.
   EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[2])"), "SignatureValue");
   EXPECT_EQ(signedDocument.text("/ds:Signature/*[2]/@Id").size(), 36u);
-  EXPECT_EQ(signedDocument.text("/ds:Signature/*[3]"), "b2xk");
-  EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[4])"), "KeyInfo");
-  EXPECT_EQ(signedDocument.text("/ds:Signature/*[5]/@Id"), "b");
-  EXPECT_EQ(signedDocument.count("/ds:Signature/*[6]/xades:QualifyingProperties"), 1);
+  EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[3])"), "KeyInfo");
+  EXPECT_EQ(signedDocument.text("/ds:Signature/*[4]/@Id"), "b");
+  EXPECT_EQ(signedDocument.count("/ds:Signature/*[5]/xades:QualifyingProperties"), 1);
+}
+
+TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
+  struct Case {
+    std::string afterSignedInfo;
+    int x509Data;
+    int keyNames;
+  };
+  for (const Case& c : {Case{"<ds:SignatureValue/><ds:KeyInfo><ds:X509Data/></ds:KeyInfo>", 1, 0},
+                        Case{"<ds:SignatureValue>old</ds:SignatureValue><ds:KeyInfo/>", 1, 0},
+                        Case{"<ds:KeyInfo><ds:KeyName>klucz</ds:KeyName></ds:KeyInfo><ds:Object>o</ds:Object>", 1, 1}}) {
+    TemplateParts parts;
+    parts.afterSignedInfo = c.afterSignedInfo;
+    std::string xml;
+    ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0) << c.afterSignedInfo;
+    SignedDocument signedDocument(xml);
+    EXPECT_EQ(signedDocument.count("/ds:Signature/ds:SignatureValue"), 1) << c.afterSignedInfo;
+    EXPECT_NE(signedDocument.text("/ds:Signature/ds:SignatureValue"), "old");
+    EXPECT_EQ(signedDocument.count("/ds:Signature/ds:KeyInfo"), 1) << c.afterSignedInfo;
+    EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data"), c.x509Data) << c.afterSignedInfo;
+    EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data/ds:X509Certificate"), 1) << c.afterSignedInfo;
+    EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:KeyName"), c.keyNames) << c.afterSignedInfo;
+    EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[3])"), "KeyInfo") << c.afterSignedInfo;
+  }
 }
 
 TEST_F(SignedDocumentShape, ASignatureInsideADocumentKeepsItsElements) {
