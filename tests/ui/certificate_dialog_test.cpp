@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "certs/crypto_context.h"
@@ -116,6 +117,23 @@ TEST_F(CertificateDialogTest, ManyRowsFitTheVisibleWidth) {
     QTreeWidget* view = list(window);
     EXPECT_LT(view->viewport()->width(), view->width() - 2 * view->frameWidth());
     for (int column = 0; column < 3; ++column) EXPECT_EQ(view->columnWidth(column), view->viewport()->width() / 3);
+    button(window, "cancelButton")->click();
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+TEST_F(CertificateDialogTest, TipsShowOnlyCutOffTextsWhole) {
+  context.certificates[0].subjectName = "Zofia Żółkiewska-Bardzo-Długie-Nazwisko-Które-Się-Nie-Mieści";
+  whenModal([this](QWidget* window) {
+    QTreeWidget* view = list(window);
+    auto tipAt = [view](int row, int column) {
+      const QRect cell = view->visualRect(view->model()->index(row, column));
+      QHelpEvent event(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+      QApplication::sendEvent(view->viewport(), &event);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(1, 0), QString());
+    EXPECT_EQ(tipAt(0, 0), QString::fromUtf8("Zofia Żółkiewska-Bardzo-Długie-Nazwisko-Które-Się-Nie-Mieści"));
     button(window, "cancelButton")->click();
   });
   EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
