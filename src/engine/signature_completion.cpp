@@ -88,8 +88,7 @@ int SignatureCompletion::readTemplate(const char* documentHex) {
 // adding them to the document element instead would change the signed content.
 void SignatureCompletion::findSignatureElement(xmlNode* signedInfo) {
   xmlNode* parent = signedInfo->parent;
-  if (parent != nullptr && parent->type == XML_ELEMENT_NODE && parent->ns != nullptr &&
-      xmlStrEqual(parent->ns->href, xmlText(kDsigNamespace)) && xmlStrEqual(parent->name, xmlText("Signature"))) {
+  if (isElementNamed(parent, kDsigNamespace, "Signature")) {
     signature = parent;
     dsig = parent->ns;
   }

@@ -23,13 +23,16 @@ inline bool attributeEquals(xmlNode* element, const char* name, const char* valu
   return equal;
 }
 
+// Whether the node is an element with this local name in the namespace `namespaceUri`.
+inline bool isElementNamed(const xmlNode* node, const char* namespaceUri, const char* name) {
+  return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
+         xmlStrEqual(node->ns->href, xmlText(namespaceUri)) && xmlStrEqual(node->name, xmlText(name));
+}
+
 // The first child element with this local name in the namespace `namespaceUri`, or null.
 inline xmlNode* firstChildElement(xmlNode* parent, const char* namespaceUri, const char* name) {
   for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE && child->ns != nullptr && xmlStrEqual(child->ns->href, xmlText(namespaceUri)) &&
-        xmlStrEqual(child->name, xmlText(name))) {
-      return child;
-    }
+    if (isElementNamed(child, namespaceUri, name)) return child;
   }
   return nullptr;
 }
