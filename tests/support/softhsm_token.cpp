@@ -1,7 +1,12 @@
 #include "softhsm_token.h"
 
+// The platform's declarations first: pkcs11.h defines TRUE and FALSE as macros.
+#include "platform/token_modules.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace {
 constexpr char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
@@ -22,8 +27,6 @@ bool SoftHsmToken::create(const std::filesystem::path& directory, const std::str
 }
 
 bool SoftHsmToken::put(X509* certificate, EVP_PKEY* key, const std::string& id) {
-  const std::filesystem::path certificateFile = root / ("certificate-" + id + ".der");
-  writeFile(certificateFile, derOf(certificate));
   if (key != nullptr) {
     const std::filesystem::path keyFile = root / ("key-" + id + ".pem");
     writeFile(keyFile, privateKeyPem(key));
@@ -32,7 +35,75 @@ bool SoftHsmToken::put(X509* certificate, EVP_PKEY* key, const std::string& id) 
       return false;
     }
   }
-  return run(std::string("pkcs11-tool --module ") + kSoftHsmModule + " --token-label " + label + " --login --pin " +
-             kUserPin + " --write-object " + certificateFile.string() + " --type cert --id " + id +
-             " --label certificate-" + id);
+  unsigned char* subject = nullptr;
+  const int subjectLength = i2d_X509_NAME(X509_get_subject_name(certificate), &subject);
+  std::vector<unsigned char> subjectDer(subject, subject + (subjectLength > 0 ? subjectLength : 0));
+  OPENSSL_free(subject);
+  return putCertificate(derOf(certificate), subjectDer, id);
+}
+
+namespace {
+
+std::vector<unsigned char> bytesOfHex(const std::string& hex) {
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<unsigned char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// The slot whose token carries `label`.
+bool slotOfToken(CK_FUNCTION_LIST* module, const std::string& label, CK_SLOT_ID& slot) {
+  CK_SLOT_ID slots[16];
+  CK_ULONG count = 16;
+  if (module->C_GetSlotList(CK_TRUE, slots, &count) != CKR_OK) return false;
+  for (CK_ULONG i = 0; i < count; ++i) {
+    CK_TOKEN_INFO info{};
+    if (module->C_GetTokenInfo(slots[i], &info) != CKR_OK) continue;
+    std::string tokenLabel(reinterpret_cast<const char*>(info.label), sizeof info.label);
+    tokenLabel.erase(tokenLabel.find_last_not_of(' ') + 1);
+    if (tokenLabel == label) {
+      slot = slots[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Creates the certificate object directly through the token's PKCS #11 interface, as a
+// card's personalisation tool would.
+bool SoftHsmToken::putCertificate(std::vector<unsigned char> der, std::vector<unsigned char> subject,
+                                  const std::string& id) const {
+  CK_FUNCTION_LIST* module = p11_kit_module_load(kSoftHsmModule, 0);
+  if (module == nullptr || p11_kit_module_initialize(module) != CKR_OK) return false;
+  bool created = false;
+  CK_SLOT_ID slot = 0;
+  CK_SESSION_HANDLE session = 0;
+  if (slotOfToken(module, label, slot) &&
+      module->C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session) == CKR_OK) {
+    if (module->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(kUserPin)),
+                        std::strlen(kUserPin)) == CKR_OK) {
+      std::vector<unsigned char> ckaId = bytesOfHex(id);
+      std::string objectLabel = "certificate-" + id;
+      CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
+      CK_CERTIFICATE_TYPE x509 = CKC_X_509;
+      CK_BBOOL onToken = CK_TRUE;
+      CK_ATTRIBUTE attributes[] = {{CKA_CLASS, &certificateClass, sizeof certificateClass},
+                                   {CKA_CERTIFICATE_TYPE, &x509, sizeof x509},
+                                   {CKA_TOKEN, &onToken, sizeof onToken},
+                                   {CKA_ID, ckaId.data(), ckaId.size()},
+                                   {CKA_LABEL, objectLabel.data(), objectLabel.size()},
+                                   {CKA_SUBJECT, subject.data(), subject.size()},
+                                   {CKA_VALUE, der.data(), der.size()}};
+      CK_OBJECT_HANDLE object = 0;
+      created = module->C_CreateObject(session, attributes, 7, &object) == CKR_OK;
+      module->C_Logout(session);
+    }
+    module->C_CloseSession(session);
+  }
+  p11_kit_module_finalize(module);
+  p11_kit_module_release(module);
+  return created;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_pki.h"
 
@@ -14,11 +15,12 @@ class SoftHsmToken {
   // Points SoftHSM2 at `root`/tokens and initialises one token with `label`.
   bool create(const std::filesystem::path& root, const std::string& label);
 
-  // Puts the certificate (and the key, when given) on the token under CKA_ID `id` (hex).
+  // Puts the certificate (and the key, when given) on the token under CKA_ID `id` (hex digits).
   bool put(X509* certificate, EVP_PKEY* key, const std::string& id);
 
  private:
   bool run(const std::string& command) const;
+  bool putCertificate(std::vector<unsigned char> der, std::vector<unsigned char> subject, const std::string& id) const;
 
   std::filesystem::path root;
   std::string label;
