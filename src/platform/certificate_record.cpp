@@ -30,6 +30,8 @@ CRYPT_INTEGER_BLOB blobOf(std::vector<BYTE>& bytes) { return {static_cast<DWORD>
 
 }  // namespace
 
+std::vector<BYTE> certificateDer(X509* certificate) { return derOf<X509, i2d_X509>(certificate); }
+
 std::unique_ptr<CertificateRecord> CertificateRecord::fromDer(const BYTE* der, std::size_t length) {
   if (der == nullptr || length == 0 || length > 0x7FFFFFFF) return nullptr;
   const unsigned char* in = der;

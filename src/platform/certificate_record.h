@@ -28,3 +28,6 @@ struct CertificateRecord : CERT_CONTEXT {
 
   static const CertificateRecord* of(PCCERT_CONTEXT context) { return static_cast<const CertificateRecord*>(context); }
 };
+
+// The DER encoding of a parsed certificate; empty when it cannot be encoded.
+std::vector<BYTE> certificateDer(X509* certificate);

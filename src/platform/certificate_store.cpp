@@ -53,12 +53,7 @@ std::vector<BYTE> CertificateStore::certificateDerOf(const std::vector<unsigned 
   X509Ptr pem(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
   ERR_clear_error();
   if (!pem) return fileData;  // DER, checked by whoever parses it
-  const int length = i2d_X509(pem.get(), nullptr);
-  if (length <= 0) return {};
-  std::vector<BYTE> der(static_cast<std::size_t>(length));
-  unsigned char* out = der.data();
-  i2d_X509(pem.get(), &out);
-  return der;
+  return certificateDer(pem.get());
 }
 
 std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directory) {

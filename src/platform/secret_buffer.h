@@ -1,4 +1,5 @@
-// A password or PIN: wiped when it is released, never copied.
+// A password or PIN: wiped when it is released, never copied. Its text is zero-terminated,
+// for the interfaces that take a C string.
 #pragma once
 
 #include <openssl/crypto.h>
@@ -18,6 +19,7 @@ class SecretBuffer {
     clear();
     bytes.reserve(text.size() + 1);  // one allocation, so no unwiped copy is left behind
     bytes.assign(text.begin(), text.end());
+    bytes.push_back('\0');
   }
 
   void clear() {
@@ -25,9 +27,9 @@ class SecretBuffer {
     bytes.clear();
   }
 
-  const char* data() const { return bytes.data(); }
-  std::size_t size() const { return bytes.size(); }
-  bool empty() const { return bytes.empty(); }
+  const char* data() const { return bytes.empty() ? "" : bytes.data(); }
+  std::size_t size() const { return bytes.empty() ? 0 : bytes.size() - 1; }
+  bool empty() const { return size() == 0; }
 
  private:
   std::vector<char> bytes;

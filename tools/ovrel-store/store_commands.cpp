@@ -163,7 +163,7 @@ int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   EVP_PKEY* rawKey = nullptr;
   X509* rawCertificate = nullptr;
   STACK_OF(X509)* rawAuthorities = nullptr;
-  const bool parsed = PKCS12_parse(pkcs12.get(), password.data() ? password.data() : "", &rawKey, &rawCertificate,
+  const bool parsed = PKCS12_parse(pkcs12.get(), password.data(), &rawKey, &rawCertificate,
                                    &rawAuthorities) == 1;
   EvpPkeyPtr key(rawKey);
   X509Ptr certificate(rawCertificate);
@@ -172,10 +172,8 @@ int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   if (!parsed) return failure("wrong password, or the file is damaged");
   if (!key || !certificate) return failure(pkcs12File.string() + " holds no certificate with its key");
 
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate.get(), &der);
-  auto record = length > 0 ? CertificateRecord::fromDer(der, static_cast<std::size_t>(length)) : nullptr;
-  OPENSSL_free(der);
+  const std::vector<BYTE> der = certificateDer(certificate.get());
+  auto record = CertificateRecord::fromDer(der.data(), der.size());
   if (!record) return failure("cannot encode the certificate");
   return storePair(options, *record, key.get(), password.empty() ? nullptr : &password);
 }
