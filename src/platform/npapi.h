@@ -121,6 +121,14 @@ struct NPObject;
 struct NPClass;
 struct NPVariant;
 
+// The script object entries; identifiers are opaque pointers.
+using NPN_GetStringIdentifierProcPtr = void* (*)(const char*);
+using NPN_CreateObjectProcPtr = NPObject* (*)(NPP, NPClass*);
+using NPN_RetainObjectProcPtr = NPObject* (*)(NPObject*);
+using NPN_ReleaseObjectProcPtr = void (*)(NPObject*);
+using NPN_ReleaseVariantValueProcPtr = void (*)(NPVariant*);
+using NPN_SetExceptionProcPtr = void (*)(NPObject*, const char*);
+
 // The entries as far as the script object functions the plugin's bridge calls.
 struct NPNetscapeFuncs {
   uint16_t size;
@@ -146,15 +154,15 @@ struct NPNetscapeFuncs {
   NPN_GenericProcPtr invalidaterect;
   NPN_GenericProcPtr invalidateregion;
   NPN_GenericProcPtr forceredraw;
-  void* (*getstringidentifier)(const char*);
+  NPN_GetStringIdentifierProcPtr getstringidentifier;
   NPN_GenericProcPtr getstringidentifiers;
   NPN_GenericProcPtr getintidentifier;
   NPN_GenericProcPtr identifierisstring;
   NPN_GenericProcPtr utf8fromidentifier;
   NPN_GenericProcPtr intfromidentifier;
-  NPObject* (*createobject)(NPP, NPClass*);
-  NPObject* (*retainobject)(NPObject*);
-  void (*releaseobject)(NPObject*);
+  NPN_CreateObjectProcPtr createobject;
+  NPN_RetainObjectProcPtr retainobject;
+  NPN_ReleaseObjectProcPtr releaseobject;
   NPN_GenericProcPtr invoke;
   NPN_GenericProcPtr invokeDefault;
   NPN_GenericProcPtr evaluate;
@@ -163,8 +171,8 @@ struct NPNetscapeFuncs {
   NPN_GenericProcPtr removeproperty;
   NPN_GenericProcPtr hasproperty;
   NPN_GenericProcPtr hasmethod;
-  void (*releasevariantvalue)(NPVariant*);
-  void (*setexception)(NPObject*, const char*);
+  NPN_ReleaseVariantValueProcPtr releasevariantvalue;
+  NPN_SetExceptionProcPtr setexception;
 };
 
 }  // extern "C"

@@ -74,11 +74,4 @@ struct NPClass {
   NPConstructFunctionPtr construct;
 };
 
-using NPN_GetStringIdentifierProcPtr = NPIdentifier (*)(const NPUTF8*);
-using NPN_CreateObjectProcPtr = NPObject* (*)(NPP, NPClass*);
-using NPN_RetainObjectProcPtr = NPObject* (*)(NPObject*);
-using NPN_ReleaseObjectProcPtr = void (*)(NPObject*);
-using NPN_ReleaseVariantValueProcPtr = void (*)(NPVariant*);
-using NPN_SetExceptionProcPtr = void (*)(NPObject*, const NPUTF8*);
-
 }  // extern "C"
