@@ -6,12 +6,11 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench_signer.h"
 #include "engine/sign_engine.h"
-#include "test_pki.h"
+#include "page_actions.h"
 
 namespace {
 
@@ -37,43 +36,10 @@ std::string signatureTemplate(std::size_t bytes, bool withSignatureValue) {
          std::string(withSignatureValue ? "<ds:SignatureValue/>" : "") + content(bytes) + "</ds:Signature>";
 }
 
-std::string hexOf(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0x0F];
-  }
-  return hex;
-}
-
-class SignerStore {
- public:
-  SignerStore() {
-    char pattern[] = "/tmp/ovrel-bench-XXXXXX";
-    root = mkdtemp(pattern);
-    setenv("OVREL_SIGN_STORE", (root / "MY").c_str(), 1);
-    certificate = makeCertificate({{{"CN", "Bench Signer"}}}, sharedRsaKey(2048), nullptr, sharedRsaKey(2048));
-    certificateText = pemOf(certificate.get());
-    keyPem = privateKeyPem(sharedRsaKey(2048));
-    writeFile(root / "MY" / "0001-bench.crt", certificateText);
-    writeFile(root / "MY" / "0001-bench.key", keyPem);
-  }
-  ~SignerStore() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::filesystem::path root;
-  X509Ptr certificate;
-  std::string certificateText;
-  std::string keyPem;
-};
-
 void CompleteSignature(benchmark::State& state) {
-  SignerStore store;
+  BenchSigner store;
   SignEngine engine;
-  const std::string templateHex = hexOf(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
+  const std::string templateHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   for (auto _ : state) {
     std::string signedHex;
     if (engine.completeSignature(store.certificateText.c_str(), templateHex.c_str(), Commitment::ProofOfApproval,
@@ -87,7 +53,7 @@ void CompleteSignature(benchmark::State& state) {
 }
 
 void XmlsecDSigCtxSign(benchmark::State& state) {
-  SignerStore store;
+  BenchSigner store;
   xmlSecInit();
   xmlSecCryptoAppInit(nullptr);
   xmlSecCryptoInit();

@@ -2,42 +2,18 @@
 // OpenSSL signature of the same bytes with the same key.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_signer.h"
 #include "certs/sign_with_certificate.h"
-#include "test_pki.h"
 
 namespace {
-
-// A throw-away store holding one RSA-2048 signer with a plain key.
-class BenchStore {
- public:
-  BenchStore() {
-    char pattern[] = "/tmp/ovrel-bench-XXXXXX";
-    root = mkdtemp(pattern);
-    setenv("OVREL_SIGN_STORE", (root / "MY").c_str(), 1);
-    certificate = makeCertificate({{{"CN", "Bench Signer"}}}, sharedRsaKey(2048), nullptr, sharedRsaKey(2048));
-    certificateText = pemOf(certificate.get());
-    writeFile(root / "MY" / "0001-bench.crt", certificateText);
-    writeFile(root / "MY" / "0001-bench.key", privateKeyPem(sharedRsaKey(2048)));
-  }
-  ~BenchStore() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-
-  std::filesystem::path root;
-  X509Ptr certificate;
-  std::string certificateText;
-};
 
 const std::vector<unsigned char> kSignedInfo(1024, 'x');
 
 void SignWithCertificateRsa2048(benchmark::State& state) {
-  BenchStore store;
+  BenchSigner store;
   std::vector<unsigned char> signature;
   for (auto _ : state) {
     if (signWithCertificate(CryptoContext::process(), store.certificateText.c_str(), kSignedInfo.data(),

@@ -10,10 +10,9 @@ samples=$source/samples/templates
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export OVREL_SIGN_STORE=$work/store QTWEBKIT_PLUGIN_PATH=$plugin_dir
-openssl req -utf8 -x509 -newkey rsa:2048 -nodes -days 2 -keyout "$work/signer.key" -out "$work/signer.pem" \
-  -subj "/C=PL/O=Urząd Testowy/CN=Tester Przeglądarki" 2>/dev/null
-"$store_tool" import "$work/signer.pem" "$work/signer.key" >/dev/null
+export QTWEBKIT_PLUGIN_PATH=$plugin_dir
+. "$(dirname "$0")/../support/temporary_signer.sh"
+make_signer "$work" "/C=PL/O=Urząd Testowy/CN=Tester Przeglądarki" "$store_tool"
 
 expected=()
 {

@@ -95,7 +95,7 @@ class CompletionArguments : public EngineTest {
 };
 
 TEST_F(CompletionArguments, MissingTextsAndBadHex) {
-  const std::string documentHex = hexOf(templateText());
+  const std::string documentHex = toHex(templateText());
   EXPECT_EQ(complete(nullptr, documentHex.c_str()), 6);
   EXPECT_EQ(complete(certificateText.c_str(), nullptr), 6);
   EXPECT_EQ(complete(certificateText.c_str(), "ABC"), 33);
@@ -103,28 +103,28 @@ TEST_F(CompletionArguments, MissingTextsAndBadHex) {
 }
 
 TEST_F(CompletionArguments, CertificateFaults) {
-  const std::string documentHex = hexOf(templateText());
+  const std::string documentHex = toHex(templateText());
   EXPECT_EQ(complete("MIIB", documentHex.c_str()), 21);
   EXPECT_EQ(complete("-----BEGIN CERTIFICATE-----\nTWFuTWFu\n-----END CERTIFICATE-----\n", documentHex.c_str()), 21);
   X509Ptr stranger = makeCertificate({{{"CN", "Not in the store"}}}, sharedRsaKey(2048, 2), nullptr,
                                      sharedRsaKey(2048, 2));
   EXPECT_EQ(complete(pemOf(stranger.get()).c_str(), documentHex.c_str()), 34);
   // The template is examined first.
-  EXPECT_EQ(complete("MIIB", hexOf("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>").c_str()), 90);
-  EXPECT_EQ(complete("MIIB", hexOf(templateText().substr(0, 50)).c_str()), 33);
+  EXPECT_EQ(complete("MIIB", toHex("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>").c_str()), 90);
+  EXPECT_EQ(complete("MIIB", toHex(templateText().substr(0, 50)).c_str()), 33);
 }
 
 TEST_F(CompletionArguments, CancelledKeyPromptIs34) {
   addKey("0001-signer", sharedRsaKey(2048), "secret");
   prompt.answers = {nullptr};
-  EXPECT_EQ(complete(certificateText.c_str(), hexOf(templateText()).c_str()), 34);
+  EXPECT_EQ(complete(certificateText.c_str(), toHex(templateText()).c_str()), 34);
   EXPECT_EQ(prompt.requests.size(), 1u);
 }
 
 TEST_F(CompletionArguments, WholeGetCertificateAnswerWorksAsCertificateText) {
   std::string output;
   const std::string answer = "0|" + certificateText;
-  EXPECT_EQ(engine.completeSignature(answer.c_str(), hexOf(templateText()).c_str(), Commitment::ProofOfApproval,
+  EXPECT_EQ(engine.completeSignature(answer.c_str(), toHex(templateText()).c_str(), Commitment::ProofOfApproval,
                                      output),
             0);
 }

@@ -2,25 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-std::string hexOf(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0x0F];
-  }
-  return hex;
-}
-
-std::string bytesOfHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
-  }
-  return bytes;
-}
 
 void EngineTest::SetUp() {
   TemporaryStore::SetUp();
@@ -32,10 +13,10 @@ void EngineTest::SetUp() {
 
 int EngineTest::sign(const std::string& xml, Commitment commitment, std::string& signedXml) {
   std::string signedHex;
-  const int code = engine.completeSignature(certificateText.c_str(), hexOf(xml).c_str(), commitment, signedHex);
+  const int code = engine.completeSignature(certificateText.c_str(), toHex(xml).c_str(), commitment, signedHex);
   if (code == 0) {
     EXPECT_EQ(signedHex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    signedXml = bytesOfHex(signedHex);
+    EXPECT_TRUE(fromHex(signedHex, signedXml));
   }
   return code;
 }

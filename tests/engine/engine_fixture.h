@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/sign_engine.h"
+#include "page_actions.h"
 #include "temporary_store.h"
 
 inline const std::string kEnvelopedReference =
@@ -37,8 +38,6 @@ inline std::string templateText(const TemplateParts& parts = {}) {
          "</ds:SignedInfo>" + parts.afterSignedInfo + "</ds:Signature>";
 }
 
-std::string hexOf(const std::string& bytes);
-std::string bytesOfHex(const std::string& hex);
 
 class EngineTest : public TemporaryStore {
  public:

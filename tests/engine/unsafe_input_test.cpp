@@ -158,7 +158,7 @@ TEST(SignEngineLifetime, AnEngineGoingAwayLeavesTheOthersWorking) {
   SignEngine second;
   first.reset();
   std::string output;
-  EXPECT_EQ(second.completeSignature("x", hexOf("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>").c_str(),
+  EXPECT_EQ(second.completeSignature("x", toHex("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>").c_str(),
                                      Commitment::ProofOfApproval, output),
             90);
   XmlDocPtr copy(xmlReadMemory("<a/>", 4, nullptr, nullptr, 0));

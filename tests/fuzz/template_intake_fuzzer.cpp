@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/sign_engine.h"
+#include "page_actions.h"
 #include "test_pki.h"
 
 namespace {
@@ -13,16 +14,6 @@ namespace {
 std::string certificateText;
 SignEngine* engine = nullptr;
 
-std::string hexOf(const uint8_t* data, size_t size) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    hex += digits[data[i] >> 4];
-    hex += digits[data[i] & 0x0F];
-  }
-  return hex;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string signedHex;
-  const int code = engine->completeSignature(certificateText.c_str(), hexOf(data, size).c_str(),
+  const int code = engine->completeSignature(certificateText.c_str(), toHex(std::string(reinterpret_cast<const char*>(data), size)).c_str(),
                                              size % 2 == 0 ? Commitment::ProofOfApproval : Commitment::ProofOfReceipt,
                                              signedHex);
   if (code == 0 && (signedHex.empty() || signedHex.size() % 2 != 0)) __builtin_trap();

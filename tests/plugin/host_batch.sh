@@ -6,16 +6,14 @@ set -euo pipefail
 host=$1 plugin=$2 store_tool=$3 samples=$4/samples/templates
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export OVREL_SIGN_STORE=$work/store
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout "$work/key.pem" -out "$work/cert.pem" \
-  -subj "/C=PL/CN=Batch Signer" 2>/dev/null
-"$store_tool" import "$work/cert.pem" "$work/key.pem" >/dev/null
+. "$(dirname "$0")/../support/temporary_signer.sh"
+make_signer "$work" "/C=PL/CN=Batch Signer" "$store_tool"
 printf '<ds:Signature xmlns:ds="http://www.w3.org/2000/09/xmldsig#"/>' >"$work/no-signed-info.xml"
 printf '<broken' >"$work/broken.xml"
 mkdir "$work/out"
 
 status=0
-"$host" sign-receipt "$plugin" "$work/cert.pem" --out-dir "$work/out" "$samples/enveloped.xml" \
+"$host" sign-receipt "$plugin" "$work/signer.pem" --out-dir "$work/out" "$samples/enveloped.xml" \
   "$work/no-signed-info.xml" "$samples/extra-namespace.xml" "$work/broken.xml" "$work/missing.xml" \
   2>"$work/errors" || status=$?
 

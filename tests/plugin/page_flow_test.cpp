@@ -12,20 +12,12 @@
 #include "../ui/modal_driver.h"
 #include "page_actions.h"
 #include "embedded_plugin.h"
+#include "enveloped_template.h"
 #include "softhsm_token.h"
 #include "temporary_store.h"
 #include "xmlsec_verifier.h"
 
 namespace {
-
-const std::string kTemplate =
-    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
-    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-    "<ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
-    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></ds:Transforms>"
-    "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-    "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference></ds:SignedInfo></ds:Signature>";
 
 void pickRow(QWidget* dialog, int row) {
   auto* list = dialog->findChild<QTreeWidget*>("certificateList");
@@ -85,7 +77,7 @@ TEST_F(PageFlow, PickTheSecondCertificateSignAndVerify) {
   ASSERT_EQ(chosen.code, 0);
   EXPECT_EQ(chosen.payload, pemOf(signers[1].get()));
 
-  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kTemplate).c_str());
+  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kEnvelopedTemplate).c_str());
   ASSERT_EQ(signedAnswer.code, 0);
   std::string signedXml;
   ASSERT_TRUE(fromHex(signedAnswer.payload, signedXml));
@@ -100,7 +92,7 @@ TEST_F(PageFlow, KeyPasswordAskedThroughThePluginsPrompt) {
     QTest::keyClick(entry, Qt::Key_Return);
   });
   const std::string certificateText = pemOf(signers[2].get());
-  EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kTemplate).c_str()).code, 0);
+  EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kEnvelopedTemplate).c_str()).code, 0);
 }
 
 TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
@@ -120,7 +112,7 @@ TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
     QTest::keyClicks(entry, SoftHsmToken::kUserPin);
     QTest::keyClick(entry, Qt::Key_Return);
   });
-  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kTemplate).c_str());
+  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kEnvelopedTemplate).c_str());
   unsetenv("SOFTHSM2_CONF");
   ASSERT_EQ(signedAnswer.code, 0);
   std::string signedXml;
@@ -170,7 +162,7 @@ const CodeCase kCodes[] = {
     {"MissingDocument6", 6,
      [](PageFlow& t) { return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 0).c_str(), nullptr); }},
     {"BadCertificate21", 21,
-     [](PageFlow& t) { return static_cast<PageResultCodes&>(t).signApproval("MIIB", toHex(kTemplate).c_str()); }},
+     [](PageFlow& t) { return static_cast<PageResultCodes&>(t).signApproval("MIIB", toHex(kEnvelopedTemplate).c_str()); }},
     {"BadTemplate33", 33,
      [](PageFlow& t) {
        return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 0).c_str(), toHex("<a").c_str());
@@ -182,7 +174,7 @@ const CodeCase kCodes[] = {
     {"CancelledKeyPrompt34", 34,
      [](PageFlow& t) {
        whenModal(cancel);
-       return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 2).c_str(), toHex(kTemplate).c_str());
+       return static_cast<PageResultCodes&>(t).signApproval(certificateOf(t, 2).c_str(), toHex(kEnvelopedTemplate).c_str());
      }},
 };
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include "page_actions.h"
+
 namespace {
 constexpr char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
 }
@@ -44,14 +46,6 @@ bool SoftHsmToken::put(X509* certificate, EVP_PKEY* key, const std::string& id) 
 
 namespace {
 
-std::vector<unsigned char> bytesOfHex(const std::string& hex) {
-  std::vector<unsigned char> bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<unsigned char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
-  }
-  return bytes;
-}
-
 // The slot whose token carries `label`.
 bool slotOfToken(CK_FUNCTION_LIST* module, const std::string& label, CK_SLOT_ID& slot) {
   CK_SLOT_ID slots[16];
@@ -85,7 +79,8 @@ bool SoftHsmToken::putCertificate(std::vector<unsigned char> der, std::vector<un
       module->C_OpenSession(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session) == CKR_OK) {
     if (module->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(kUserPin)),
                         std::strlen(kUserPin)) == CKR_OK) {
-      std::vector<unsigned char> ckaId = bytesOfHex(id);
+      std::string ckaId;
+      fromHex(id, ckaId);
       std::string objectLabel = "certificate-" + id;
       CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
       CK_CERTIFICATE_TYPE x509 = CKC_X_509;
