@@ -12,7 +12,10 @@
 
 namespace {
 
-thread_local DWORD lastError = 0;
+// Only the browser's plugin thread calls into the plugin, so one value serves. (A
+// thread-local gave the library a TLS block of its own; once the library was unloaded,
+// LeakSanitizer's scan at exit crashed on it now and then.)
+DWORD lastError = 0;
 
 // What an HCRYPTPROV stands for: one acquired key and the prompt its provider may use.
 struct KeyProvider {
