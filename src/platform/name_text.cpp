@@ -30,11 +30,54 @@ std::string keyOf(const ASN1_OBJECT* object) {
   return std::string("OID.") + dotted;
 }
 
+// The length of the UTF-8 sequence at the start of `text` when it is a character XML 1.0
+// can carry; 0 when it is not (a control character, U+FFFE, U+FFFF, a surrogate, or not UTF-8).
+std::size_t carriableLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = code << 6 | (next & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+      code == 0xFFFF) {
+    return 0;
+  }
+  return length;
+}
+
+// Every byte of what XML 1.0 cannot carry is written RFC 4514-style as a backslash and two
+// hex digits, so that a name always fits into a well-formed document.
+std::string carriableText(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = carriableLength(text);
+    if (length > 0) {
+      result.append(text.substr(0, length));
+      text.remove_prefix(length);
+      continue;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(text[0]);
+    result += '\\';
+    result += kDigits[byte >> 4];
+    result += kDigits[byte & 0x0F];
+    text.remove_prefix(1);
+  }
+  return result;
+}
+
 std::string utf8Of(const ASN1_STRING* value) {
   unsigned char* text = nullptr;
   const int length = ASN1_STRING_to_UTF8(&text, value);
   if (length < 0) return {};
-  std::string result(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  std::string result = carriableText({reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)});
   OPENSSL_free(text);
   return result;
 }

@@ -1,4 +1,5 @@
-// Texts of a certificate's names, as the platform writes them (UTF-8).
+// Texts of a certificate's names, as the platform writes them (UTF-8). A character that XML
+// 1.0 cannot carry is written as a backslash and the hex digits of each of its bytes ("\01").
 #pragma once
 
 #include <openssl/x509.h>
