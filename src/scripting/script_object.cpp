@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/browser_funcs.h"
+#include "result_codes.h"
+#include "scripting/answer.h"
 #include "scripting/scriptable_peer.h"
 
 namespace {
@@ -24,23 +27,23 @@ Method methodOf(NPIdentifier name) {
   return Method::None;
 }
 
-std::string stringOf(const NPVariant& argument) {
-  return {argument.value.stringValue.UTF8Characters, argument.value.stringValue.UTF8Length};
+// A text argument as the component path hands it on: a zero-terminated copy of a string, or
+// absent when the argument is missing, null, undefined or not a string. Extra arguments are
+// ignored, as script ignores them for any function.
+std::optional<std::string> textArgument(const NPVariant* arguments, uint32_t count, uint32_t index) {
+  if (index >= count || arguments[index].type != NPVariantType_String) return std::nullopt;
+  const NPString& text = arguments[index].value.stringValue;
+  return std::string(text.UTF8Characters, text.UTF8Length);
 }
 
-bool allStrings(const NPVariant* arguments, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (arguments[i].type != NPVariantType_String) return false;
-  }
-  return true;
-}
+const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 bool refuse(NPObject* object, const char* message) {
   NPN_SetException(object, message);
   return false;
 }
 
-nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* arguments, char** answer) {
+nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* arguments, uint32_t count, char** answer) {
   switch (method) {
     case Method::GetVersion:
       return peer.getVersion(answer);
@@ -48,15 +51,27 @@ nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* argument
       return peer.getCertificate(answer);
     case Method::SignApproval:
     case Method::SignReceipt: {
-      const std::string certificateText = stringOf(arguments[0]);
-      const std::string documentHex = stringOf(arguments[1]);
-      return method == Method::SignApproval ? peer.signApproval(certificateText.c_str(), documentHex.c_str(), answer)
-                                            : peer.signReceipt(certificateText.c_str(), documentHex.c_str(), answer);
+      const std::optional<std::string> certificateText = textArgument(arguments, count, 0);
+      const std::optional<std::string> documentHex = textArgument(arguments, count, 1);
+      return method == Method::SignApproval
+                 ? peer.signApproval(textOrNull(certificateText), textOrNull(documentHex), answer)
+                 : peer.signReceipt(textOrNull(certificateText), textOrNull(documentHex), answer);
     }
     case Method::None:
       break;
   }
   return NS_NOINTERFACE;
+}
+
+// No exception may reach the browser: memory that runs out while the arguments are copied is
+// answered like memory that runs out inside the method.
+nsresult callPeerSafely(ScriptablePeer& peer, Method method, const NPVariant* arguments, uint32_t count,
+                        char** answer) {
+  try {
+    return callPeer(peer, method, arguments, count, answer);
+  } catch (const std::bad_alloc&) {
+    return handOutAnswer(kOutOfMemory, {}, answer);
+  }
 }
 
 NPObject* allocate(NPP, NPClass*) { return new (std::nothrow) ScriptObject; }
@@ -72,14 +87,8 @@ bool hasMethod(NPObject*, NPIdentifier name) { return methodOf(name) != Method::
 bool invoke(NPObject* object, NPIdentifier name, const NPVariant* arguments, uint32_t count, NPVariant* result) {
   const Method method = methodOf(name);
   if (method == Method::None) return refuse(object, "no such method");
-  const bool signs = method == Method::SignApproval || method == Method::SignReceipt;
-  if (signs && (count != 2 || !allStrings(arguments, count))) {
-    return refuse(object, "expects two strings: the certificate text and the document as hex text");
-  }
-  if (!signs && count != 0) return refuse(object, "takes no arguments");
-
   char* answer = nullptr;
-  if (callPeer(*static_cast<ScriptObject*>(object)->peer, method, arguments, &answer) != NS_OK) {
+  if (callPeerSafely(*static_cast<ScriptObject*>(object)->peer, method, arguments, count, &answer) != NS_OK) {
     return refuse(object, "the plugin has no memory for the answer");
   }
   result->type = NPVariantType_String;

@@ -59,14 +59,27 @@ TEST_F(ScriptObjectTest, AnswersAsTheScriptingPeerDoes) {
   EXPECT_EQ(invoke("signReceipt", {text("-----BEGIN CERTIFICATE-----\n"), text("ABC")}), "33");
 }
 
-TEST_F(ScriptObjectTest, WrongArgumentsRaiseAScriptException) {
+TEST_F(ScriptObjectTest, MissingOrNonTextArgumentsAnswer6AsOnTheComponentPath) {
   NPVariant number{};
   number.type = NPVariantType_Int32;
-  EXPECT_EQ(invoke("signApproval", {text("only one")}),
-            "exception: expects two strings: the certificate text and the document as hex text");
-  EXPECT_EQ(invoke("signReceipt", {text("a"), number}),
-            "exception: expects two strings: the certificate text and the document as hex text");
-  EXPECT_EQ(invoke("getVersion", {text("x")}), "exception: takes no arguments");
+  number.value.intValue = 5;
+  NPVariant null{};
+  null.type = NPVariantType_Null;
+  NPVariant undefined{};
+  undefined.type = NPVariantType_Void;
+  NPVariant flag{};
+  flag.type = NPVariantType_Bool;
+  for (const char* method : {"signApproval", "signReceipt"}) {
+    EXPECT_EQ(invoke(method), "6") << method;
+    EXPECT_EQ(invoke(method, {text("only one")}), "6") << method;
+    EXPECT_EQ(invoke(method, {text("a"), number}), "6") << method;
+    EXPECT_EQ(invoke(method, {null, text("3C612F3E")}), "6") << method;
+    EXPECT_EQ(invoke(method, {text("a"), undefined}), "6") << method;
+    EXPECT_EQ(invoke(method, {flag, null}), "6") << method;
+    // Extra arguments are ignored, as script does with any function.
+    EXPECT_EQ(invoke(method, {text("MIIB"), text("3C612F3E"), number, null}), "90") << method;
+  }
+  EXPECT_EQ(invoke("getVersion", {text("x"), number}), "1.0.0.2");
   EXPECT_EQ(invoke("nothing"), "exception: no such method");
 }
 
