@@ -9,16 +9,20 @@
 
 namespace {
 
-constexpr std::array<unsigned char, 256> makeNibbleTable() {
+constexpr unsigned char kNotADigit = 0x10;
+
+constexpr std::array<unsigned char, 256> makeNibbleTable(unsigned char other) {
   std::array<unsigned char, 256> table{};
+  for (unsigned char& entry : table) entry = other;
   for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<unsigned char>(c - '0');
   for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<unsigned char>(c - 'A' + 10);
   for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 10);
   return table;
 }
 
-// Every other character maps to 0.
-constexpr std::array<unsigned char, 256> kNibbleOf = makeNibbleTable();
+// Every other character maps to 0 in the lenient table, to kNotADigit in the strict one.
+constexpr std::array<unsigned char, 256> kNibbleOf = makeNibbleTable(0);
+constexpr std::array<unsigned char, 256> kStrictNibbleOf = makeNibbleTable(kNotADigit);
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 }  // namespace
@@ -53,6 +57,18 @@ int hexDecode(const char* text, unsigned char** bytes, std::size_t* length, int 
   }
   *bytes = decoded;
   return kOk;
+}
+
+bool hexDecodeStrict(const char* text, std::size_t digits, unsigned char* bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  unsigned char invalid = 0;
+  for (std::size_t i = 0; i < digits / 2; ++i) {
+    const unsigned char high = kStrictNibbleOf[in[2 * i]];
+    const unsigned char low = kStrictNibbleOf[in[2 * i + 1]];
+    invalid |= high | low;
+    bytes[i] = static_cast<unsigned char>(high << 4 | (low & 0x0F));
+  }
+  return (invalid & kNotADigit) == 0;
 }
 
 int hexEncode(const unsigned char* bytes, std::size_t length, char** text) {

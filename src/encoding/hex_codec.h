@@ -9,6 +9,11 @@
 // not a hex digit counts as 0. With terminate = 1 a zero byte follows the data.
 int hexDecode(const char* text, unsigned char** bytes, std::size_t* length, int terminate);
 
+// Decodes `digits` characters (an even number) into digits / 2 bytes at `bytes`, reading both
+// cases. False at the first character that is not a hex digit; the bytes are then partly
+// written.
+bool hexDecodeStrict(const char* text, std::size_t digits, unsigned char* bytes);
+
 // Encodes `length` bytes into a new text of 2 * length upper-case digits and a terminating
 // zero. Result 0; 6 when bytes is absent (*text untouched); 7 when no memory or the text's
 // length cannot be represented (*text null).

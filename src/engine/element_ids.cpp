@@ -20,6 +20,8 @@ std::string newGuidText() {
   return text;
 }
 
+std::string newElementId() { return "id-" + newGuidText(); }
+
 ElementIds ElementIds::generate() {
-  return {newGuidText(), newGuidText(), newGuidText(), newGuidText(), newGuidText()};
+  return {newElementId(), newElementId(), newElementId(), newElementId(), newElementId()};
 }

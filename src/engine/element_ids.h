@@ -1,4 +1,5 @@
-// The fresh identifiers of one signature: bare 36-character lower-case GUID texts.
+// The fresh identifiers of one signature: "id-" and a 36-character lower-case GUID text, so
+// that every Id is an NCName (an xs:ID may not begin with a digit).
 #pragma once
 
 #include <string>
@@ -15,3 +16,6 @@ struct ElementIds {
 
 // 8-4-4-4-12 lower-case hex digits of 16 random bytes (a version 4 UUID).
 std::string newGuidText();
+
+// "id-" followed by a new GUID text.
+std::string newElementId();

@@ -27,10 +27,6 @@ void addCommitment(xmlNode* signedProperties, xmlNs* xades, const char* commitme
   addChild(indication, xades, "AllSignedDataObjects");
 }
 
-}  // namespace
-
-namespace {
-
 bool hasElementChildren(const xmlNode* node) {
   for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
     if (child->type == XML_ELEMENT_NODE) return true;
@@ -48,8 +44,8 @@ void addToKeyInfo(xmlNode* keyInfo, xmlNs* dsig, const SignerCertificate& certif
 
 }  // namespace
 
-bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate) {
-  if (xmlNode* ownKeyInfo = firstChildElement(signature, kDsigNamespace, "KeyInfo")) {
+bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate) {
+  if (ownKeyInfo != nullptr) {
     addToKeyInfo(ownKeyInfo, dsig, certificate);
     return true;
   }

@@ -17,9 +17,9 @@ struct QualifyingPropertiesData {
   const char* commitmentType;  // null: no commitment is written
 };
 
-// Puts KeyInfo/X509Data/X509Certificate into the signature element, before its first Object,
-// or the certificate into the template's own KeyInfo.
-bool insertKeyInfo(xmlNode* signature, xmlNs* dsig, const SignerCertificate& certificate);
+// Puts the certificate into the template's own KeyInfo when it has one, else a new
+// KeyInfo/X509Data/X509Certificate into the signature element, before its first Object.
+bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate);
 
 // Appends Object/QualifyingProperties and returns the new SignedProperties, or null.
 xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data);

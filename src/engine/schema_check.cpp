@@ -1,23 +1,41 @@
+#include "engine/schema_check.h"
+
 #include "engine/canonical_xml.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/sign_engine.h"
+#include "engine/signature_uris.h"
 #include "engine/template_parser.h"
 #include "engine/xades_schema.h"
-#include "engine/xpath_selection.h"
+#include "engine/xml_building.h"
 #include "result_codes.h"
 
 namespace {
 
-// The SignedInfo element with its attributes, namespace nodes and descendants.
-constexpr char kSignedInfoSubtreeExpression[] =
-    "(//. | //@* | //namespace::* ) [(ancestor-or-self::ds:SignedInfo)]";
-
 void discardValidityMessage(void*, xmlErrorPtr) {}
+
+// The first SignedInfo of the signature namespace in document order, or null.
+const xmlNode* firstSignedInfo(const xmlNode* root) {
+  long depth = 0;
+  for (const xmlNode* node = root; node != nullptr; node = nextElement(node, root, depth)) {
+    if (isElementNamed(node, kDsigNamespace, "SignedInfo")) return node;
+  }
+  return nullptr;
+}
+
+// A deep copy of `element` as the root of a document of its own: what the schema sees is the
+// element alone, without the attributes it would inherit where it stands.
+XmlDocPtr standaloneCopy(const xmlNode* element) {
+  XmlDocPtr copy(xmlNewDoc(xmlText("1.0")));
+  if (!copy) return nullptr;
+  xmlNode* root = xmlDocCopyNode(const_cast<xmlNode*>(element), copy.get(), 1);
+  if (root == nullptr) return nullptr;
+  xmlDocSetRootElement(copy.get(), root);
+  return copy;
+}
 
 }  // namespace
 
-int SignEngine::checkSchema(xmlDoc* document) {
-  if (document == nullptr) return kMissingArgument;
+int checkSignedInfoSchema(const xmlNode* signedInfo) {
   const LibxmlCallScope scope;
   xmlSchema* schema = nullptr;
   if (const int code = xadesSchema(schema); code != kOk) return code;
@@ -25,14 +43,17 @@ int SignEngine::checkSchema(xmlDoc* document) {
   if (!validation) return kValidationContextFailed;
   xmlSchemaSetValidStructuredErrors(validation.get(), discardValidityMessage, nullptr);
 
-  XPathContextPtr context = newSignatureXPathContext(document);
-  XPathObjectPtr selected = context ? evaluateNodeSet(context.get(), kSignedInfoSubtreeExpression) : nullptr;
-  if (!selected) return kNodeNotFound;
-  if (xmlXPathNodeSetIsEmpty(selected->nodesetval)) return kSchemaInvalid;
-
+  XmlDocPtr copy = standaloneCopy(signedInfo);
   std::string canonical;
-  if (!canonicalNodeSet(document, selected->nodesetval, Comments::With, canonical)) return kSchemaInvalid;
-  XmlDocPtr reparsed = parseCanonicalText(canonical.data(), canonical.size());
+  if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, Comments::With)) return kSchemaInvalid;
+  XmlDocPtr reparsed = parseCanonicalText(canonical);
   if (!reparsed) return kSchemaInvalid;
   return xmlSchemaValidateDoc(validation.get(), reparsed.get()) == 0 ? kOk : kSchemaInvalid;
+}
+
+int SignEngine::checkSchema(xmlDoc* document) {
+  if (document == nullptr) return kMissingArgument;
+  const xmlNode* signedInfo = firstSignedInfo(xmlDocGetRootElement(document));
+  if (signedInfo == nullptr) return kSchemaInvalid;
+  return checkSignedInfoSchema(signedInfo);
 }

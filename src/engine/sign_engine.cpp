@@ -2,6 +2,8 @@
 
 #include <libxml/parser.h>
 
+#include <new>
+
 #include "certs/certificate_chooser.h"
 #include "certs/crypto_context.h"
 #include "engine/libxml_call_scope.h"
@@ -23,15 +25,23 @@ SignEngine::SignEngine() {
 SignEngine::~SignEngine() = default;
 
 int SignEngine::chooseCertificate(std::string& certificateText) {
-  return ::chooseCertificate(CryptoContext::process(), certificateText);
+  try {
+    return ::chooseCertificate(CryptoContext::process(), certificateText);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
                                   std::string& signedDocumentHex) {
-  const LibxmlCallScope scope;
-  SignatureCompletion completion(*this, commitment);
-  std::string output;
-  const int code = completion.run(certificateText, documentHex, output);
-  if (code == kOk) signedDocumentHex = std::move(output);
-  return code;
+  try {
+    const LibxmlCallScope scope;
+    SignatureCompletion completion(commitment);
+    std::string output;
+    const int code = completion.run(certificateText, documentHex, output);
+    if (code == kOk) signedDocumentHex = std::move(output);
+    return code;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }

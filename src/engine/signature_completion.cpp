@@ -2,8 +2,12 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
 
 #include "certs/crypto_context.h"
 #include "certs/sign_with_certificate.h"
@@ -13,21 +17,13 @@
 #include "engine/qualifying_properties.h"
 #include "engine/signature_uris.h"
 #include "engine/signing_time.h"
+#include "engine/schema_check.h"
+#include "engine/template_limits.h"
 #include "engine/template_parser.h"
 #include "engine/xml_building.h"
-#include "engine/xpath_selection.h"
 #include "result_codes.h"
 
 namespace {
-
-// The first SignedInfo in document order: the first node of the subtree selection
-// "(//. | //@* | //namespace::*)[ancestor-or-self::ds:SignedInfo]", found without
-// walking every node of the document.
-constexpr char kFirstSignedInfo[] = "//ds:SignedInfo";
-constexpr char kApprovalRule[] = "//ds:SignedInfo[count(ds:Reference) > 0]";
-constexpr char kReceiptRule[] = "//ds:SignedInfo[count(ds:Reference) = 1]";
-constexpr char kEmptyUriReference[] = "//ds:Signature/ds:SignedInfo/ds:Reference[@URI=\"\"] ";
-constexpr char kSignatureSignedInfo[] = "//ds:Signature/ds:SignedInfo";
 
 const char* commitmentTypeOf(Commitment commitment) {
   switch (commitment) {
@@ -55,6 +51,40 @@ std::string sha1Base64(const std::string& text) {
   return base64EncodeToString(digest, sizeof digest, PEM_NONE);
 }
 
+int countReferences(xmlNode* signedInfo) {
+  int count = 0;
+  for (xmlNode* child = signedInfo->children; child != nullptr; child = child->next) {
+    if (isElementNamed(child, kDsigNamespace, "Reference")) ++count;
+  }
+  return count;
+}
+
+// A proof of receipt is given over exactly one reference, a proof of approval over any.
+bool meetsReferenceRule(Commitment commitment, int references) {
+  return commitment == Commitment::ProofOfReceipt ? references == 1 : references > 0;
+}
+
+xmlNode* firstEmptyUriReference(xmlNode* signedInfo) {
+  for (xmlNode* child = signedInfo->children; child != nullptr; child = child->next) {
+    if (isElementNamed(child, kDsigNamespace, "Reference") && attributeEquals(child, "URI", "")) return child;
+  }
+  return nullptr;
+}
+
+// The template's bytes: strict hex digits; a zero byte ends the text, and only zero bytes
+// may follow it.
+int decodeTemplate(const char* documentHex, std::unique_ptr<char[]>& bytes, std::size_t& length) {
+  const std::size_t digits = std::strlen(documentHex);
+  if (digits % 2 != 0 || digits / 2 > kMaxTemplateBytes) return kTemplateRejected;
+  bytes.reset(new (std::nothrow) char[digits / 2 + 1]);
+  if (!bytes) return kOutOfMemory;
+  if (!hexDecodeStrict(documentHex, digits, reinterpret_cast<unsigned char*>(bytes.get()))) return kTemplateRejected;
+  const std::string_view decoded(bytes.get(), digits / 2);
+  length = std::min(decoded.find('\0'), decoded.size());
+  if (decoded.find_first_not_of('\0', length) != std::string_view::npos) return kTemplateRejected;
+  return kOk;
+}
+
 }  // namespace
 
 int SignatureCompletion::run(const char* certificateText, const char* documentHex, std::string& signedDocumentHex) {
@@ -67,50 +97,27 @@ int SignatureCompletion::run(const char* certificateText, const char* documentHe
   return writeSignedDocument(signedDocumentHex);
 }
 
-// The template's bytes, read up to the first zero byte as the text to parse.
 int SignatureCompletion::readTemplate(const char* documentHex) {
-  unsigned char* bytes = nullptr;
+  std::unique_ptr<char[]> bytes;
   std::size_t length = 0;
-  if (hexDecode(documentHex, &bytes, &length, 1) != kOk) return kTemplateRejected;
-  const char* text = reinterpret_cast<const char*>(bytes);
-  document = parseTemplate(text, std::strlen(text));
-  std::free(bytes);
-  if (!document) return kTemplateRejected;
-  xpath = newSignatureXPathContext(document.get());
-  if (!xpath) return kTemplateRejected;
-  signature = xmlDocGetRootElement(document.get());
-  dsig = signature->ns;
-  return kOk;
-}
-
-// The signature's own elements go into the Signature that holds SignedInfo. That is the
-// document element of an enveloping template; in a document that envelops its signature,
-// adding them to the document element instead would change the signed content.
-void SignatureCompletion::findSignatureElement(xmlNode* signedInfo) {
-  xmlNode* parent = signedInfo->parent;
-  if (isElementNamed(parent, kDsigNamespace, "Signature")) {
-    signature = parent;
-    dsig = parent->ns;
-  }
+  if (const int code = decodeTemplate(documentHex, bytes, length); code != kOk) return code;
+  return parseTemplate({bytes.get(), length}, document);
 }
 
 int SignatureCompletion::examineTemplate() {
-  xmlNode* signedInfo = firstSelected(xpath.get(), kFirstSignedInfo);
-  if (signedInfo == nullptr) return kNodeNotFound;
-  XmlDocPtr copy = standaloneCopy(signedInfo);
-  if (!copy || engine.checkSchema(copy.get()) != kOk) return kTemplateRejected;
-  const char* rule = commitment == Commitment::ProofOfReceipt ? kReceiptRule : kApprovalRule;
-  if (firstSelected(xpath.get(), rule) == nullptr) return kTemplateRejected;
-  if (!namesTheEnginesAlgorithms(signedInfo)) return kTemplateRejected;
-  findSignatureElement(signedInfo);
+  if (const int code = locateSignature(document.get(), parts); code != kOk) return code;
+  dsig = parts.signature->ns;
+  if (checkSignedInfoSchema(parts.signedInfo) != kOk) return kTemplateRejected;
+  if (!meetsReferenceRule(commitment, countReferences(parts.signedInfo))) return kTemplateRejected;
+  if (!namesTheEnginesAlgorithms(parts.signedInfo)) return kTemplateRejected;
   return kOk;
 }
 
 // QualifyingProperties/@Target names the Signature: by its own Id, or by one given here.
 std::string SignatureCompletion::signatureTarget() {
-  XmlCharPtr id(xmlGetNoNsProp(signature, xmlText("Id")));
+  XmlCharPtr id(xmlGetNoNsProp(parts.signature, xmlText("Id")));
   if (id) return "#" + std::string(reinterpret_cast<const char*>(id.get()));
-  setAttribute(signature, "Id", ids.target.c_str());
+  setAttribute(parts.signature, "Id", ids.target.c_str());
   return "#" + ids.target;
 }
 
@@ -118,15 +125,15 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   const std::string signingTime = signingTimeNow();
   SignerCertificate certificate;
   if (const int code = readSignerCertificate(certificateText, certificate); code != kOk) return code;
-  if (!insertKeyInfo(signature, dsig, certificate)) return kTemplateRejected;
+  if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate)) return kTemplateRejected;
   const QualifyingPropertiesData data{ids, signatureTarget(), signingTime, certificate, commitmentTypeOf(commitment)};
-  signedProperties = appendQualifyingProperties(signature, dsig, data);
+  signedProperties = appendQualifyingProperties(parts.signature, dsig, data);
   return signedProperties != nullptr ? kOk : kNodeNotFound;
 }
 
 int SignatureCompletion::referenceSignedProperties() {
   std::string canonical;
-  if (!canonicalSubtree(document.get(), signedProperties, canonical) || canonical.empty()) return kTemplateRejected;
+  if (!canonicalSubtree(signedProperties, canonical) || canonical.empty()) return kTemplateRejected;
   XmlNodePtr reference(xmlNewNode(dsig, xmlText("Reference")));
   if (!reference) return kTemplateRejected;
   setAttribute(reference.get(), "Id", ids.reference.c_str());
@@ -135,48 +142,48 @@ int SignatureCompletion::referenceSignedProperties() {
   setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", kSha1DigestUri);
   addChild(reference.get(), dsig, "DigestValue", sha1Base64(canonical).c_str());
 
-  xmlNode* emptyUriReference = firstSelected(xpath.get(), kEmptyUriReference);
+  xmlNode* emptyUriReference = firstEmptyUriReference(parts.signedInfo);
   if (emptyUriReference == nullptr) return kNodeNotFound;
   xmlAddNextSibling(emptyUriReference, reference.release());
   return kOk;
 }
 
 int SignatureCompletion::signSignedInfo(const char* certificateText) {
-  xmlNode* signedInfo = firstSelected(xpath.get(), kFirstSignedInfo);
-  if (signedInfo == nullptr) return kNodeNotFound;
   std::string canonical;
-  if (!canonicalSubtree(document.get(), signedInfo, canonical) || canonical.empty()) return kTemplateRejected;
-
+  if (!canonicalSubtree(parts.signedInfo, canonical) || canonical.empty()) return kTemplateRejected;
   std::vector<unsigned char> signatureBytes;
   if (signWithCertificate(CryptoContext::process(), certificateText,
                           reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),
                           signatureBytes) != kOk) {
     return kSigningRejected;
   }
-  const std::string signatureBase64 = base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE);
-  // A template's own SignatureValue (a placeholder) gives way: a signature has exactly one.
-  while (xmlNode* placeholder = firstChildElement(signature, kDsigNamespace, "SignatureValue")) {
-    xmlUnlinkNode(placeholder);
-    xmlFreeNode(placeholder);
-  }
-  xmlNode* signatureValue = addChild(signature, dsig, "SignatureValue", signatureBase64.c_str());
-  setAttribute(signatureValue, "Id", ids.signatureValue.c_str());
-
-  xmlNode* placedSignedInfo = firstSelected(xpath.get(), kSignatureSignedInfo);
-  if (placedSignedInfo == nullptr) return kNodeNotFound;
-  xmlAddNextSibling(placedSignedInfo, signatureValue);
+  placeSignatureValue(base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE));
   return kOk;
+}
+
+// A template's placeholder is filled, keeping its attributes; otherwise a new SignatureValue
+// is made. Either way it follows SignedInfo directly, as XML-Signature orders it.
+void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64) {
+  xmlNode* signatureValue = parts.signatureValue;
+  if (signatureValue == nullptr) {
+    signatureValue = xmlNewNode(dsig, xmlText("SignatureValue"));
+    setAttribute(signatureValue, "Id", ids.signatureValue.c_str());
+  } else {
+    xmlUnlinkNode(signatureValue);
+  }
+  xmlNodeSetContent(signatureValue, nullptr);
+  xmlNodeAddContent(signatureValue, xmlText(signatureBase64.c_str()));
+  xmlAddNextSibling(parts.signedInfo, signatureValue);
 }
 
 int SignatureCompletion::writeSignedDocument(std::string& signedDocumentHex) {
   std::string canonical;
   if (!canonicalDocument(document.get(), canonical) || canonical.empty()) return kTemplateRejected;
   // The tree is done with; letting it go now keeps large documents from peaking twice.
-  xpath.reset();
   document.reset();
   char* hex = nullptr;
   if (hexEncode(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), &hex) != kOk) {
-    return kTemplateRejected;
+    return kOutOfMemory;
   }
   signedDocumentHex.assign(hex);
   std::free(hex);

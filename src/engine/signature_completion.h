@@ -7,29 +7,28 @@
 #include "engine/element_ids.h"
 #include "engine/libxml_handles.h"
 #include "engine/sign_engine.h"
+#include "engine/signature_parts.h"
 
 class SignatureCompletion {
  public:
-  SignatureCompletion(SignEngine& engine, Commitment commitment) : engine(engine), commitment(commitment) {}
+  explicit SignatureCompletion(Commitment commitment) : commitment(commitment) {}
 
   int run(const char* certificateText, const char* documentHex, std::string& signedDocumentHex);
 
  private:
   int readTemplate(const char* documentHex);
   int examineTemplate();
-  void findSignatureElement(xmlNode* signedInfo);
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);
+  void placeSignatureValue(const std::string& signatureBase64);
   int writeSignedDocument(std::string& signedDocumentHex);
   std::string signatureTarget();
 
-  SignEngine& engine;
   Commitment commitment;
   ElementIds ids = ElementIds::generate();
   XmlDocPtr document;
-  XPathContextPtr xpath;
-  xmlNode* signature = nullptr;
+  SignatureParts parts;
   xmlNs* dsig = nullptr;
   xmlNode* signedProperties = nullptr;
 };

@@ -1,76 +1,90 @@
 #include "engine/template_parser.h"
 
-#include <libxml/entities.h>
-#include <libxml/hash.h>
 #include <libxml/parserInternals.h>
 
 #include <limits>
+#include <string>
+
+#include "engine/markup_scan.h"
+#include "engine/template_encoding.h"
+#include "engine/template_limits.h"
+#include "result_codes.h"
 
 namespace {
 
-// Entities substituted, default attributes completed, no network, no messages, and never
-// XML_PARSE_HUGE, so that libxml2's size and amplification limits hold.
-constexpr int kTemplateOptions =
-    XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-constexpr int kCanonicalTextOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Default attributes completed, no network, no messages; entities never get declared, so
+// XML_PARSE_NOENT has none to expand but the predefined ones and character references.
+constexpr int kTemplateOptions = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                 XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+constexpr int kCanonicalTextOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
 
-void markExternal(void* payload, void* found, const xmlChar*) {
-  const auto* entity = static_cast<const xmlEntity*>(payload);
-  if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
-      entity->etype == XML_EXTERNAL_PARAMETER_ENTITY) {
-    *static_cast<bool*>(found) = true;
-  }
+// Stand in for the SAX handlers that would declare an entity: the parse stops there.
+void refuseDeclaration(void* context) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  parser->_private = parser;  // marks the refusal
+  xmlStopParser(parser);
+}
+
+void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  refuseDeclaration(context);
+}
+
+void refuseUnparsedEntityDeclaration(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+  refuseDeclaration(context);
 }
 
 bool namesSomethingOutside(const xmlDoc* document) {
-  if (document->extSubset != nullptr) return true;
   const xmlDtd* dtd = document->intSubset;
-  if (dtd == nullptr) return false;
-  if (dtd->ExternalID != nullptr || dtd->SystemID != nullptr) return true;
-  bool found = false;
-  if (dtd->entities != nullptr) xmlHashScan(static_cast<xmlHashTablePtr>(dtd->entities), markExternal, &found);
-  if (dtd->pentities != nullptr) xmlHashScan(static_cast<xmlHashTablePtr>(dtd->pentities), markExternal, &found);
-  return found;
+  return document->extSubset != nullptr ||
+         (dtd != nullptr && (dtd->ExternalID != nullptr || dtd->SystemID != nullptr));
 }
 
-// libxml2's own limit on one text node; some versions keep a longer node whole, so it is
-// checked here too, the same for every version.
-bool hasTextOverTheLimit(const xmlNode* root) {
-  for (const xmlNode* node = root; node != nullptr;) {
-    if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr &&
-        xmlStrlen(node->content) > XML_MAX_TEXT_LENGTH) {
-      return true;
-    }
-    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    node = node == root ? nullptr : node->next;
-  }
-  return false;
-}
-
-XmlDocPtr parse(const char* text, std::size_t length, int options) {
-  if (text == nullptr || length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+int parse(std::string_view text, int options, XmlDocPtr& parsed) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return kTemplateRejected;
   XmlParserCtxtPtr context(xmlNewParserCtxt());
-  if (!context) return nullptr;
-  XmlDocPtr document(xmlCtxtReadMemory(context.get(), text, static_cast<int>(length), nullptr, nullptr, options));
-  // A text node over the size limit is dropped with an error, not a failed parse.
-  if (!document || !context->wellFormed || context->errNo == XML_ERR_NO_MEMORY) return nullptr;
-  const xmlNode* root = xmlDocGetRootElement(document.get());
-  if (root == nullptr || hasTextOverTheLimit(root)) return nullptr;
-  return document;
+  if (!context) return kOutOfMemory;
+  xmlCtxtUseOptions(context.get(), options);
+  context->sax->entityDecl = refuseEntityDeclaration;
+  context->sax->unparsedEntityDecl = refuseUnparsedEntityDeclaration;
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  if (buffer == nullptr) return kOutOfMemory;
+  xmlParserInputPtr input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
+  if (input == nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+    return kOutOfMemory;
+  }
+  if (inputPush(context.get(), input) < 0) return kOutOfMemory;
+  xmlParseDocument(context.get());
+  XmlDocPtr document(context->myDoc);
+  context->myDoc = nullptr;
+  if (context->errNo == XML_ERR_NO_MEMORY) return kOutOfMemory;
+  if (!document || !context->wellFormed || context->_private != nullptr || context->errNo == XML_ERR_USER_STOP ||
+      xmlDocGetRootElement(document.get()) == nullptr) {
+    return kTemplateRejected;
+  }
+  parsed = std::move(document);
+  return kOk;
 }
 
 }  // namespace
 
-XmlDocPtr parseTemplate(const char* text, std::size_t length) {
-  XmlDocPtr document = parse(text, length, kTemplateOptions);
-  if (!document || namesSomethingOutside(document.get())) return nullptr;
-  return document;
+int parseTemplate(std::string_view bytes, XmlDocPtr& document) {
+  if (bytes.size() > kMaxTemplateBytes) return kTemplateRejected;
+  std::string converted;
+  const std::optional<std::string_view> text = utf8TemplateText(bytes, converted);
+  if (!text || mostAttributesOnOneTag(*text) > kMaxAttributesPerElement) return kTemplateRejected;
+  const int options = text->data() == bytes.data() ? kTemplateOptions : kTemplateOptions | XML_PARSE_IGNORE_ENC;
+  if (const int code = parse(*text, options, document); code != kOk) return code;
+  if (namesSomethingOutside(document.get())) {
+    document.reset();
+    return kTemplateRejected;
+  }
+  return kOk;
 }
 
-XmlDocPtr parseCanonicalText(const char* text, std::size_t length) {
-  return parse(text, length, kCanonicalTextOptions);
+XmlDocPtr parseCanonicalText(std::string_view text) {
+  XmlDocPtr document;
+  parse(text, kCanonicalTextOptions, document);
+  return document;
 }

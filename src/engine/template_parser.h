@@ -1,16 +1,17 @@
-// Reading a page's signature template. Declarations of its internal subset keep working
-// (ID attributes, default attributes, internal entities); a template that names anything
-// outside itself (an external DTD subset or an external entity) is refused, because
-// skipping it would silently change what is signed. Entity expansion stays within
-// libxml2's amplification limits and no text node may exceed its size limit.
+// Reading a page's signature template. Its internal subset may declare attributes (IDs,
+// defaults) but no entity: without entities no text can grow beyond what the page sent, so
+// libxml2's size limits are lifted for large attachments. A template that names anything
+// outside itself (an external DTD subset) is refused, because skipping it would silently
+// change what is signed. The markup limits of template_limits.h are checked first.
 #pragma once
 
-#include <cstddef>
+#include <string_view>
 
 #include "engine/libxml_handles.h"
 
-// Null when the text is not well-formed XML, has no element, or is refused as above.
-XmlDocPtr parseTemplate(const char* text, std::size_t length);
+// 0 and the document; 33 when the text is not well-formed XML, has no element, or is refused
+// as above; 7 when memory ran out.
+int parseTemplate(std::string_view bytes, XmlDocPtr& document);
 
-// The parse settings for text the engine made itself (canonical text).
-XmlDocPtr parseCanonicalText(const char* text, std::size_t length);
+// The parse settings for text the engine made itself (canonical UTF-8 text).
+XmlDocPtr parseCanonicalText(std::string_view text);

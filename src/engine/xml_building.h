@@ -36,3 +36,17 @@ inline xmlNode* firstChildElement(xmlNode* parent, const char* namespaceUri, con
   }
   return nullptr;
 }
+
+// The element after `node` in document order, within the subtree of `root`, or null; `depth`
+// counts the levels the step goes down (up is negative).
+inline xmlNode* nextElement(const xmlNode* node, const xmlNode* root, long& depth) {
+  if (xmlNode* child = xmlFirstElementChild(const_cast<xmlNode*>(node))) {
+    ++depth;
+    return child;
+  }
+  while (node != root && xmlNextElementSibling(const_cast<xmlNode*>(node)) == nullptr) {
+    node = node->parent;
+    --depth;
+  }
+  return node == root ? nullptr : xmlNextElementSibling(const_cast<xmlNode*>(node));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -113,6 +114,24 @@ TEST(HexRoundTrip, RandomBytesInEitherCase) {
       ASSERT_EQ(decodedLength, length);
       EXPECT_EQ(std::vector<unsigned char>(decodedRaw, decodedRaw + length), data);
       EXPECT_EQ(decodedRaw[length], 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HexDecodeStrict, ReadsBothCasesAndRefusesEveryOtherCharacter) {
+  unsigned char bytes[4] = {};
+  ASSERT_TRUE(hexDecodeStrict("0aFf7E19", 8, bytes));
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 4), (std::vector<unsigned char>{0x0A, 0xFF, 0x7E, 0x19}));
+  for (int c = 0; c < 256; ++c) {
+    if (std::isxdigit(c)) continue;
+    for (const int position : {0, 1, 7}) {
+      char text[] = "00000000";
+      text[position] = static_cast<char>(c);
+      EXPECT_FALSE(hexDecodeStrict(text, 8, bytes)) << c << " at " << position;
     }
   }
 }

@@ -1,6 +1,8 @@
-// Canonicalising SignedInfo and SignedProperties where they stand in the document, as
-// verifiers do, and finding SignedInfo without walking the whole document.
+// The engine's canonical writer beside libxml2's Canonical XML 1.0 over the same trees: whole
+// documents, and subtrees where they stand (the node set of an element with its attributes,
+// namespace nodes and descendants), with and without comments.
 #include <gtest/gtest.h>
+#include <libxml/c14n.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,78 +11,107 @@
 #include "engine/canonical_xml.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/template_parser.h"
-#include "engine/xpath_selection.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(OVREL_SOURCE_DIR) / "samples" / "templates";
-constexpr char kSubtreeSelection[] = "(//. | //@* | //namespace::*)[ancestor-or-self::ds:SignedInfo]";
 
-std::string readSample(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> samples() {
-  std::vector<fs::path> files;
+std::vector<std::string> documents() {
+  std::vector<std::string> texts = {
+      "<a xmlns=\"urn:a\"><b xmlns=\"\"><c/></b><d xmlns=\"urn:a\"/></a>",
+      "<a xmlns:p=\"urn:p\"><p:b xmlns:p=\"urn:p\"><p:c xmlns:p=\"urn:q\"/></p:b></a>",
+      "<a xmlns:z=\"urn:a\" xmlns:b=\"urn:b\" z:x=\"1\" b:y=\"2\" c=\"3\" a=\"4\"><e b:a=\"1\" z:a=\"2\"/></a>",
+      "<a t=\"&#9;&#10;&#13;&quot;&lt;&amp;>'\">x &amp; &lt; &gt; &#13; \" '</a>",
+      "<?pi before?><!--c1--><a><?pi  inside ?><!-- c2 --><![CDATA[<&>]]></a><!--c3--><?pi?>",
+      "<a xml:lang=\"pl\" xml:space=\"preserve\"><b xml:lang=\"en\"><c xmlns:x=\"urn:x\">t</c></b></a>",
+      "<!DOCTYPE a [<!ATTLIST e d CDATA \"default\" n NMTOKENS #IMPLIED>]><a><e n=\"  x   y \"/></a>",
+      "<a>Zażółć gęślą jaźń \xF0\x9F\x98\x80</a>",
+      "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Object><ds:SignedInfo Id=\"inner\"><ds:SignedInfo/>"
+      "</ds:SignedInfo></ds:Object><ds:SignedInfo Id=\"second\"/></r>",
+  };
   for (const auto& entry : fs::directory_iterator(kSamples)) {
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+    if (entry.path().extension() != ".xml") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  return texts;
 }
 
-std::string canonicalOfStandaloneCopy(const xmlNode* element) {
-  XmlDocPtr copy = standaloneCopy(element);
-  std::string text;
-  EXPECT_TRUE(canonicalDocument(copy.get(), text));
-  return text;
+std::string libxmlCanonical(xmlDoc* document, xmlC14NIsVisibleCallback visible, void* apex, Comments comments) {
+  xmlChar* text = nullptr;
+  std::string result = "(failed)";
+  xmlOutputBufferPtr output = xmlAllocOutputBuffer(nullptr);
+  if (xmlC14NExecute(document, visible, apex, XML_C14N_1_0, nullptr, comments == Comments::With, output) >= 0) {
+    result.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(output)), xmlOutputBufferGetSize(output));
+  }
+  xmlOutputBufferClose(output);
+  xmlFree(text);
+  return result;
 }
 
-TEST(CanonicalContext, SameTextAsAStandaloneCopyWhenEveryNamespaceInScopeIsUsed) {
+bool isInside(const xmlNode* node, const xmlNode* apex) {
+  for (; node != nullptr; node = node->parent) {
+    if (node == apex) return true;
+  }
+  return false;
+}
+
+int visibleInSubtree(void* apex, xmlNode* node, xmlNode* parent) {
+  const auto* element = static_cast<const xmlNode*>(apex);
+  if (node != nullptr && (node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)) {
+    return isInside(node->type == XML_NAMESPACE_DECL ? parent : node->parent, element);
+  }
+  return isInside(node, element);
+}
+
+void everyElement(xmlNode* node, std::vector<xmlNode*>& elements) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    elements.push_back(node);
+    everyElement(node->children, elements);
+  }
+}
+
+TEST(CanonicalXml, SameTextAsLibxml2) {
   const LibxmlCallScope scope;
-  int compared = 0;
-  for (const fs::path& file : samples()) {
-    const std::string text = readSample(file);
-    XmlDocPtr document = parseTemplate(text.data(), text.size());
-    ASSERT_NE(document, nullptr) << file;
-    XPathContextPtr context = newSignatureXPathContext(document.get());
-    xmlNode* signedInfo = firstSelected(context.get(), "//ds:SignedInfo");
-    std::string inContext;
-    ASSERT_TRUE(canonicalSubtree(document.get(), signedInfo, inContext));
-    if (file.filename() == "extra-namespace.xml") {
-      // In place, the unused xmlns:xsi and xml:lang of Signature belong to SignedInfo's text.
-      EXPECT_NE(inContext, canonicalOfStandaloneCopy(signedInfo));
-      EXPECT_NE(inContext.find("xmlns:xsi="), std::string::npos);
-      EXPECT_NE(inContext.find("xml:lang=\"pl\""), std::string::npos);
-    } else if (file.filename() == "enveloped-in-document.xml") {
-      // So does the default namespace of the document around the Signature.
-      EXPECT_NE(inContext, canonicalOfStandaloneCopy(signedInfo));
-      EXPECT_NE(inContext.find("xmlns=\"urn:example:wniosek\""), std::string::npos);
-    } else {
-      EXPECT_EQ(inContext, canonicalOfStandaloneCopy(signedInfo)) << file;
-      ++compared;
+  int subtrees = 0;
+  for (const std::string& text : documents()) {
+    XmlDocPtr document;
+    ASSERT_EQ(parseTemplate(text, document), 0) << text;
+    for (const Comments comments : {Comments::Without, Comments::With}) {
+      std::string ours;
+      std::string expected = libxmlCanonical(document.get(), nullptr, nullptr, comments);
+      if (comments == Comments::Without) {
+        ASSERT_TRUE(canonicalDocument(document.get(), ours));
+        EXPECT_EQ(ours, expected) << text;
+      }
+      std::vector<xmlNode*> elements;
+      everyElement(document->children, elements);
+      for (xmlNode* element : elements) {
+        ASSERT_TRUE(canonicalSubtree(element, ours, comments));
+        EXPECT_EQ(ours, libxmlCanonical(document.get(), visibleInSubtree, element, comments))
+            << text << " at " << element->name;
+        ++subtrees;
+      }
     }
   }
-  EXPECT_GE(compared, 8);
+  EXPECT_GT(subtrees, 100);
 }
 
-TEST(CanonicalContext, FirstSignedInfoIsTheFirstNodeOfTheSubtreeSelection) {
+TEST(CanonicalXml, RefusesWhatHasNoCanonicalForm) {
   const LibxmlCallScope scope;
-  std::vector<std::string> documents;
-  for (const fs::path& file : samples()) documents.push_back(readSample(file));
-  documents.push_back(
-      "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><x a=\"1\"/><ds:Object><ds:SignedInfo Id=\"inner\">"
-      "<ds:SignedInfo/></ds:SignedInfo></ds:Object><ds:SignedInfo Id=\"second\"/></r>");
-  documents.push_back("<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><x/></r>");
-  for (const std::string& text : documents) {
-    XmlDocPtr document = parseTemplate(text.data(), text.size());
-    ASSERT_NE(document, nullptr);
-    XPathContextPtr context = newSignatureXPathContext(document.get());
-    EXPECT_EQ(firstSelected(context.get(), "//ds:SignedInfo"), firstSelected(context.get(), kSubtreeSelection));
-  }
+  XmlDocPtr relative;
+  ASSERT_EQ(parseTemplate("<a xmlns=\"relative/uri\"/>", relative), 0);
+  std::string text;
+  EXPECT_FALSE(canonicalDocument(relative.get(), text));
+
+  // An element put into no namespace under a default namespace would be read back in it.
+  XmlDocPtr unbound;
+  ASSERT_EQ(parseTemplate("<a xmlns=\"urn:a\"/>", unbound), 0);
+  xmlAddChild(xmlDocGetRootElement(unbound.get()), xmlNewNode(nullptr, BAD_CAST "b"));
+  EXPECT_FALSE(canonicalDocument(unbound.get(), text));
 }
 
 }  // namespace

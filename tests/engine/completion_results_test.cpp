@@ -33,8 +33,10 @@ const ResultCase kCases[] = {
     {"TruncatedXml", [] { return templateText().substr(0, 120); }, Commitment::ProofOfApproval, 33},
     {"NotXml", [] { return std::string("just text"); }, Commitment::ProofOfApproval, 33},
     {"ZeroByteInside", [] { return templateText().insert(60, 1, '\0'); }, Commitment::ProofOfApproval, 33},
-    {"ZeroByteAfterTheDocument", [] { return templateText() + std::string(1, '\0') + "junk"; },
-     Commitment::ProofOfApproval, 0},
+    {"ZeroBytesAfterTheDocument", [] { return templateText() + std::string(3, '\0'); }, Commitment::ProofOfApproval,
+     0},
+    {"TextAfterAZeroByte", [] { return templateText() + std::string(1, '\0') + "junk"; }, Commitment::ProofOfApproval,
+     33},
     {"NoSignedInfo", [] { return std::string("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>"); },
      Commitment::ProofOfApproval, 90},
     {"SignedInfoWithoutNamespace", [] { return std::string("<Signature><SignedInfo/></Signature>"); },
@@ -100,6 +102,15 @@ TEST_F(CompletionArguments, MissingTextsAndBadHex) {
   EXPECT_EQ(complete(certificateText.c_str(), nullptr), 6);
   EXPECT_EQ(complete(certificateText.c_str(), "ABC"), 33);
   EXPECT_EQ(complete(certificateText.c_str(), ""), 33);
+  // A character that is not a hex digit would once have decoded as 0 and changed what is signed.
+  for (const char notADigit : {'G', ' ', 'x', '\n'}) {
+    std::string mistyped = documentHex;
+    mistyped[20] = notADigit;
+    EXPECT_EQ(complete(certificateText.c_str(), mistyped.c_str()), 33) << notADigit;
+  }
+  std::string lowerCase = documentHex;
+  for (char& c : lowerCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(complete(certificateText.c_str(), lowerCase.c_str()), 0);
 }
 
 TEST_F(CompletionArguments, CertificateFaults) {

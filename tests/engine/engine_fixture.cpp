@@ -17,6 +17,7 @@ int EngineTest::sign(const std::string& xml, Commitment commitment, std::string&
   if (code == 0) {
     EXPECT_EQ(signedHex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
     EXPECT_TRUE(fromHex(signedHex, signedXml));
+    EXPECT_TRUE(SignedDocument(signedXml).parsed()) << "not well-formed";
   }
   return code;
 }

@@ -22,6 +22,12 @@ inline std::string referenceTo(const std::string& uri) {
          "<ds:DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</ds:DigestValue></ds:Reference>";
 }
 
+// Ids the engine makes: "id-" and a lower-case GUID, so that they are NCNames.
+inline bool isGeneratedId(const std::string& id) {
+  return id.size() == 39 && id.rfind("id-", 0) == 0 &&
+         id.find_first_not_of("0123456789abcdef-", 3) == std::string::npos;
+}
+
 struct TemplateParts {
   std::string references = kEnvelopedReference;
   std::string signatureAttributes;

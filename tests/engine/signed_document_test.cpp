@@ -42,7 +42,7 @@ TEST_F(SignedDocumentShape, TargetNamesTheSignature) {
   ASSERT_EQ(sign(templateText(), Commitment::ProofOfReceipt, xml), 0);
   SignedDocument generated(xml);
   const std::string id = generated.text("/ds:Signature/@Id");
-  EXPECT_EQ(id.size(), 36u);
+  EXPECT_TRUE(isGeneratedId(id)) << id;
   EXPECT_EQ(generated.text("//xades:QualifyingProperties/@Target"), "#" + id);
   EXPECT_EQ(generated.text("//xades:Identifier"), "http://uri.etsi.org/01903#ProofOfReceipt");
 
@@ -70,7 +70,9 @@ TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
   EXPECT_EQ(signedDocument.text("//ds:SignedInfo/ds:Reference[4]/@URI"), "#c");
   // Children of Signature: SignedInfo, SignatureValue, KeyInfo, then the Objects.
   EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[2])"), "SignatureValue");
-  EXPECT_EQ(signedDocument.text("/ds:Signature/*[2]/@Id").size(), 36u);
+  EXPECT_TRUE(isGeneratedId(signedDocument.text("/ds:Signature/*[2]/@Id")));
+  EXPECT_TRUE(isGeneratedId(signedDocument.text("//ds:SignedInfo/ds:Reference[3]/@Id")));
+  EXPECT_TRUE(isGeneratedId(signedDocument.text("//xades:QualifyingProperties/@Id")));
   EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[3])"), "KeyInfo");
   EXPECT_EQ(signedDocument.text("/ds:Signature/*[4]/@Id"), "b");
   EXPECT_EQ(signedDocument.count("/ds:Signature/*[5]/xades:QualifyingProperties"), 1);
@@ -82,7 +84,7 @@ TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
     int x509Data;
     int keyNames;
   };
-  for (const Case& c : {Case{"<ds:SignatureValue/><ds:KeyInfo><ds:X509Data/></ds:KeyInfo>", 1, 0},
+  for (const Case& c : {Case{"<ds:SignatureValue Id=\"wartosc\"/><ds:KeyInfo><ds:X509Data/></ds:KeyInfo>", 1, 0},
                         Case{"<ds:SignatureValue>old</ds:SignatureValue><ds:KeyInfo/>", 1, 0},
                         Case{"<ds:KeyInfo><ds:KeyName>klucz</ds:KeyName></ds:KeyInfo><ds:Object>o</ds:Object>", 1, 1}}) {
     TemplateParts parts;
@@ -92,6 +94,9 @@ TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
     SignedDocument signedDocument(xml);
     EXPECT_EQ(signedDocument.count("/ds:Signature/ds:SignatureValue"), 1) << c.afterSignedInfo;
     EXPECT_NE(signedDocument.text("/ds:Signature/ds:SignatureValue"), "old");
+    if (c.afterSignedInfo.find("wartosc") != std::string::npos) {
+      EXPECT_EQ(signedDocument.text("/ds:Signature/ds:SignatureValue/@Id"), "wartosc");
+    }
     EXPECT_EQ(signedDocument.count("/ds:Signature/ds:KeyInfo"), 1) << c.afterSignedInfo;
     EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data"), c.x509Data) << c.afterSignedInfo;
     EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data/ds:X509Certificate"), 1) << c.afterSignedInfo;
@@ -155,34 +160,39 @@ TEST_F(SignedDocumentShape, NoCommitmentForOtherValues) {
   EXPECT_EQ(signedDocument.count("//xades:SignedDataObjectProperties"), 0);
 }
 
-TEST_F(SignedDocumentShape, MarkupInNamesIsText) {
-  X509Ptr issuer = makeCertificate({{{"C", "PL"}, {"O", "Smith & Sons <PL>"}, {"CN", "A&B CA"}}},
-                                   sharedRsaKey(2048, 1), nullptr, sharedRsaKey(2048, 1));
+// The issuer's name as the signed document writes it, for a signer with serial 0 under an
+// issuer of this name; the document must parse.
+std::string issuerNameWritten(EngineTest& test, const DistinguishedName& issuerName, std::string& xml) {
+  X509Ptr issuer = makeCertificate({issuerName}, sharedRsaKey(2048, 1), nullptr, sharedRsaKey(2048, 1));
   X509Ptr other = makeCertificate({{{"CN", "Signer"}}, {0x00}}, sharedRsaKey(2048, 2), issuer.get(),
                                   sharedRsaKey(2048, 1));
-  addCertificate("0002-other", other.get());
-  addKey("0002-other", sharedRsaKey(2048, 2));
-  certificateText = pemOf(other.get());
-  std::string xml;
-  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
-  EXPECT_NE(xml.find("CN=A&amp;B CA, O=\"Smith &amp; Sons &lt;PL&gt;\", C=PL"), std::string::npos);
+  test.addCertificate("0002-other", other.get());
+  test.addKey("0002-other", sharedRsaKey(2048, 2));
+  test.certificateText = pemOf(other.get());
+  EXPECT_EQ(test.sign(templateText(), Commitment::ProofOfApproval, xml), 0);
   SignedDocument signedDocument(xml);
-  EXPECT_EQ(signedDocument.text("//ds:X509IssuerName"), "CN=A&B CA, O=\"Smith & Sons <PL>\", C=PL");
+  EXPECT_TRUE(signedDocument.parsed());
   EXPECT_EQ(signedDocument.text("//ds:X509SerialNumber"), "0");
+  return signedDocument.text("//ds:X509IssuerName");
+}
+
+TEST_F(SignedDocumentShape, MarkupInNamesIsText) {
+  std::string xml;
+  EXPECT_EQ(issuerNameWritten(*this, {{"C", "PL"}, {"O", "Smith & Sons <PL>"}, {"CN", "A&B CA"}}, xml),
+            "CN=A&B CA, O=\"Smith & Sons <PL>\", C=PL");
+  EXPECT_NE(xml.find("CN=A&amp;B CA, O=\"Smith &amp; Sons &lt;PL&gt;\", C=PL"), std::string::npos);
+}
+
+TEST_F(SignedDocumentShape, CharactersXmlCannotCarryAreEscapedInNames) {
+  std::string xml;
+  EXPECT_EQ(issuerNameWritten(*this, {{"C", "PL"}, {"CN", "Bad\x01" "CA\x1B"}}, xml), "CN=Bad\\01CA\\1B, C=PL");
 }
 
 TEST_F(SignedDocumentShape, LongIssuerNamesAreWhole) {
   const std::string longUnit(1500, 'u');
-  X509Ptr issuer = makeCertificate({{{"C", "PL"}, {"1.2.3.4.5", longUnit}, {"CN", "Long CA"}}}, sharedRsaKey(2048, 1), nullptr,
-                                   sharedRsaKey(2048, 1));
-  X509Ptr other = makeCertificate({{{"CN", "Signer"}}}, sharedRsaKey(2048, 2), issuer.get(), sharedRsaKey(2048, 1));
-  addCertificate("0002-other", other.get());
-  addKey("0002-other", sharedRsaKey(2048, 2));
-  certificateText = pemOf(other.get());
   std::string xml;
-  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
-  SignedDocument signedDocument(xml);
-  EXPECT_EQ(signedDocument.text("//ds:X509IssuerName"), "CN=Long CA, OID.1.2.3.4.5=" + longUnit + ", C=PL");
+  EXPECT_EQ(issuerNameWritten(*this, {{"C", "PL"}, {"1.2.3.4.5", longUnit}, {"CN", "Long CA"}}, xml),
+            "CN=Long CA, OID.1.2.3.4.5=" + longUnit + ", C=PL");
 }
 
 }  // namespace

@@ -92,16 +92,16 @@ TEST_F(UnsafeInput, ExternalSubsetsAndEntitiesAreRefused) {
   }
 }
 
-TEST_F(UnsafeInput, InternalSubsetKeepsWorking) {
-  const std::string doctype =
-      "[<!ATTLIST dokument nr ID #IMPLIED wersja CDATA \"1.0\"><!ENTITY urzad \"Urz&#x0105;d &amp; Miasto\">"
-      "<!ENTITY adres \"&urzad;, ul. Prosta\">]";
+TEST_F(UnsafeInput, AttributeDeclarationsKeepWorkingEntityDeclarationsAreRefused) {
+  const std::string attributes = "<!ATTLIST dokument nr ID #IMPLIED wersja CDATA \"1.0\">";
   std::string xml;
-  ASSERT_EQ(sign(withDoctype(doctype, "<ds:Object><dokument nr=\"d1\">&adres;</dokument></ds:Object>"),
+  ASSERT_EQ(sign(withDoctype("[" + attributes + "]", "<ds:Object><dokument nr=\"d1\">Urz&#x0105;d &amp; Miasto</dokument></ds:Object>"),
                  Commitment::ProofOfApproval, xml),
             0);
-  EXPECT_NE(xml.find("<dokument nr=\"d1\" wersja=\"1.0\">Urząd &amp; Miasto, ul. Prosta</dokument>"),
-            std::string::npos);
+  EXPECT_NE(xml.find("<dokument nr=\"d1\" wersja=\"1.0\">Urząd &amp; Miasto</dokument>"), std::string::npos);
+  EXPECT_EQ(sign(withDoctype("[" + attributes + "<!ENTITY urzad \"Urz&#x0105;d\">]",
+                             "<ds:Object><dokument nr=\"d1\">&urzad;</dokument></ds:Object>")),
+            33);
 }
 
 TEST_F(UnsafeInput, BillionLaughsIsRefusedQuickly) {
@@ -116,9 +116,12 @@ TEST_F(UnsafeInput, BillionLaughsIsRefusedQuickly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-TEST_F(UnsafeInput, TextNodesOverTheLimitAreRefusedNotCut) {
-  EXPECT_EQ(sign(withDoctype("", "<ds:Object>" + std::string(10'000'001, 'x') + "</ds:Object>")), 33);
-  EXPECT_EQ(sign(withDoctype("", "<ds:Object>" + std::string(1'000'000, 'x') + "</ds:Object>")), 0);
+TEST_F(UnsafeInput, TextNodesOverLibxmlsOwnLimitAreKeptWhole) {
+  std::string xml;
+  ASSERT_EQ(sign(withDoctype("", "<ds:Object>" + std::string(10'000'001, 'x') + "</ds:Object>"),
+                 Commitment::ProofOfApproval, xml),
+            0);
+  EXPECT_NE(xml.find(std::string(10'000'001, 'x') + "</ds:Object>"), std::string::npos);
 }
 
 TEST_F(UnsafeInput, NothingReachesTheConsole) {

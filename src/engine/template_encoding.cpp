@@ -1,0 +1,92 @@
+#include "engine/template_encoding.h"
+
+#include <iconv.h>
+#include <libxml/encoding.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kDeclarationSearch = 1024;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The value of the encoding pseudo-attribute of an ASCII-compatible XML declaration, or empty.
+std::string declaredEncoding(std::string_view bytes) {
+  if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (!startsWith(bytes, "<?xml")) return {};
+  const std::string_view declaration = bytes.substr(0, std::min(bytes.find("?>"), kDeclarationSearch));
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  at = declaration.find_first_not_of(" \t\r\n=", at + 8);
+  if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  if (end == std::string_view::npos) return {};
+  return std::string(declaration.substr(at + 1, end - at - 1));
+}
+
+bool namesUtf8(const std::string& name) {
+  for (const char* utf8 : {"UTF-8", "UTF8", "US-ASCII", "ASCII"}) {
+    if (strcasecmp(name.c_str(), utf8) == 0) return true;
+  }
+  return false;
+}
+
+struct IconvClose {
+  void operator()(void* descriptor) const { iconv_close(static_cast<iconv_t>(descriptor)); }
+};
+
+bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted) {
+  const iconv_t opened = iconv_open("UTF-8", encoding);
+  if (opened == reinterpret_cast<iconv_t>(-1)) return false;
+  const std::unique_ptr<void, IconvClose> descriptor(opened);
+  converted.resize(bytes.size() + bytes.size() / 2 + 16);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  std::size_t written = 0;
+  while (inLeft > 0) {
+    char* out = converted.data() + written;
+    std::size_t outLeft = converted.size() - written;
+    const std::size_t result = iconv(opened, &in, &inLeft, &out, &outLeft);
+    written = converted.size() - outLeft;
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) return false;
+    converted.resize(converted.size() * 2);
+  }
+  converted.resize(written);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> utf8TemplateText(std::string_view bytes, std::string& storage) {
+  const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int probed = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
+  std::string encoding;
+  switch (xmlDetectCharEncoding(start, probed)) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+      encoding = start[0] == 0x3C || start[1] == 0x3C ? (start[0] == 0x3C ? "UTF-16LE" : "UTF-16BE") : "UTF-16";
+      break;
+    case XML_CHAR_ENCODING_UCS4LE:
+      encoding = "UCS-4LE";
+      break;
+    case XML_CHAR_ENCODING_UCS4BE:
+      encoding = "UCS-4BE";
+      break;
+    case XML_CHAR_ENCODING_EBCDIC:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+      return std::nullopt;
+    default:
+      encoding = declaredEncoding(bytes);
+      if (encoding.empty() || namesUtf8(encoding)) return bytes;
+  }
+  if (!convertToUtf8(bytes, encoding.c_str(), storage)) return std::nullopt;
+  return std::string_view(storage);
+}

@@ -1,0 +1,13 @@
+// A template's bytes as UTF-8 text. The engine looks at the markup before the parser does,
+// so a template in another encoding is converted first, and the parser then reads the
+// converted text with its encoding declaration ignored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The text as it is when it is UTF-8 (or says it is ASCII), else converted into `storage`.
+// Empty when the encoding is unknown, is one the engine does not read (EBCDIC, UCS-4 in an
+// unusual byte order), or the bytes do not convert.
+std::optional<std::string_view> utf8TemplateText(std::string_view bytes, std::string& storage);
