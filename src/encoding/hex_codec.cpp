@@ -71,6 +71,13 @@ bool hexDecodeStrict(const char* text, std::size_t digits, unsigned char* bytes)
   return (invalid & kNotADigit) == 0;
 }
 
+void hexEncodeInto(const unsigned char* bytes, std::size_t length, char* text) {
+  for (std::size_t i = 0; i < length; ++i) {
+    text[2 * i] = kDigits[bytes[i] >> 4];
+    text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+  }
+}
+
 int hexEncode(const unsigned char* bytes, std::size_t length, char** text) {
   if (bytes == nullptr || text == nullptr) {
     return kMissingArgument;
@@ -84,10 +91,7 @@ int hexEncode(const unsigned char* bytes, std::size_t length, char** text) {
     *text = nullptr;
     return kOutOfMemory;
   }
-  for (std::size_t i = 0; i < length; ++i) {
-    encoded[2 * i] = kDigits[bytes[i] >> 4];
-    encoded[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-  }
+  hexEncodeInto(bytes, length, encoded);
   encoded[2 * length] = '\0';
   *text = encoded;
   return kOk;

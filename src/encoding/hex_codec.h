@@ -14,6 +14,9 @@ int hexDecode(const char* text, unsigned char** bytes, std::size_t* length, int 
 // written.
 bool hexDecodeStrict(const char* text, std::size_t digits, unsigned char* bytes);
 
+// Writes the 2 * length upper-case digits of `length` bytes at `text`, without a terminator.
+void hexEncodeInto(const unsigned char* bytes, std::size_t length, char* text);
+
 // Encodes `length` bytes into a new text of 2 * length upper-case digits and a terminating
 // zero. Result 0; 6 when bytes is absent (*text untouched); 7 when no memory or the text's
 // length cannot be represented (*text null).

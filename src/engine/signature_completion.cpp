@@ -3,7 +3,6 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -179,13 +178,10 @@ void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64
 int SignatureCompletion::writeSignedDocument(std::string& signedDocumentHex) {
   std::string canonical;
   if (!canonicalDocument(document.get(), canonical) || canonical.empty()) return kTemplateRejected;
-  // The tree is done with; letting it go now keeps large documents from peaking twice.
+  // The tree is done with; letting it go before the hex text grows keeps large documents
+  // from peaking with both.
   document.reset();
-  char* hex = nullptr;
-  if (hexEncode(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), &hex) != kOk) {
-    return kOutOfMemory;
-  }
-  signedDocumentHex.assign(hex);
-  std::free(hex);
+  signedDocumentHex.resize(2 * canonical.size());
+  hexEncodeInto(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), signedDocumentHex.data());
   return kOk;
 }
