@@ -10,6 +10,7 @@
 #include "platform/file_key_source.h"
 #include "platform/name_text.h"
 #include "platform/private_key_file.h"
+#include "platform/store_file.h"
 #include "platform/token_key_source.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directo
     if (error) return nullptr;
     for (const fs::path& file : files) {
       std::vector<unsigned char> data;
-      if (!isCertificateFile(file) || !readFile(file, data)) continue;
+      if (!isCertificateFile(file) || !readStoreFile(file, data)) continue;
       const std::vector<BYTE> der = certificateDerOf(data);
       if (auto record = CertificateRecord::fromDer(der.data(), der.size())) store->add(std::move(record), file);
     }
@@ -111,7 +112,7 @@ std::unique_ptr<KeySource> CertificateStore::findKey(const CertificateRecord& re
     // Only a plain key shows whether it matches; an encrypted one needs its certificate's name.
     std::vector<unsigned char> data;
     EvpPkeyPtr key;
-    if (readFile(candidate, data) && decodePrivateKey(data, nullptr, key) == KeyDecoding::Decoded &&
+    if (readStoreFile(candidate, data) && decodePrivateKey(data, nullptr, key) == KeyDecoding::Decoded &&
         EVP_PKEY_eq(key.get(), publicKey) == 1) {
       return FileKeySource::open(candidate, publicKey, label);
     }

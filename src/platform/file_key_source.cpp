@@ -3,21 +3,12 @@
 #include <openssl/err.h>
 #include <openssl/rsa.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/key_prompt.h"
 #include "platform/private_key_file.h"
+#include "platform/store_file.h"
 
 namespace {
 constexpr int kPasswordTries = 3;
-}
-
-bool readFile(const std::filesystem::path& file, std::vector<unsigned char>& data) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t digestLength,
@@ -51,7 +42,7 @@ FileKeySource::FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certific
 std::unique_ptr<FileKeySource> FileKeySource::open(const std::filesystem::path& file, EVP_PKEY* certificateKey,
                                                    std::string label) {
   std::vector<unsigned char> data;
-  if (certificateKey == nullptr || !readFile(file, data)) return nullptr;
+  if (certificateKey == nullptr || !readStoreFile(file, data)) return nullptr;
   std::unique_ptr<FileKeySource> source(new FileKeySource(std::move(data), certificateKey, std::move(label)));
   switch (decodePrivateKey(source->data, nullptr, source->key)) {
     case KeyDecoding::NeedsPassword:

@@ -30,9 +30,6 @@ class FileKeySource : public KeySource {
   EvpPkeyPtr key;  // set once the key is readable
 };
 
-// Reads a whole file; false when it cannot be read.
-bool readFile(const std::filesystem::path& file, std::vector<unsigned char>& data);
-
 // RSA PKCS #1 v1.5 over a SHA-1 digest; 0 or the error to report.
 DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t digestLength,
                       std::vector<BYTE>& signature);
