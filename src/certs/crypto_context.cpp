@@ -7,6 +7,11 @@
 #include "platform/cryptoapi_handles.h"
 #include "result_codes.h"
 
+bool appearsInCertificateList(PCCERT_CONTEXT certificate) {
+  std::string slashName;
+  return toSlashName(issuerNameText(certificate).c_str(), slashName) == kOk;
+}
+
 CryptoContext& CryptoContext::process() {
   static CryptoContext context;
   return context;
@@ -27,10 +32,7 @@ int CryptoContext::listCertificates() try {
   }
   for (PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(store.get(), nullptr); certificate != nullptr;
        certificate = CertEnumCertificatesInStore(store.get(), certificate)) {
-    std::string slashName;
-    if (toSlashName(issuerNameText(certificate).c_str(), slashName) != kOk) {
-      continue;
-    }
+    if (!appearsInCertificateList(certificate)) continue;
     certificates.push_back({displayName(certificate, 0), displayName(certificate, CERT_NAME_ISSUER_FLAG),
                             serialText(certificate), certificatePemText(certificate)});
   }

@@ -16,6 +16,9 @@ struct CertificateEntry {
   std::string certificateText;  // PEM text of the DER encoding
 };
 
+// Whether the certificate list shows the certificate: only when its issuer name has a slash form.
+bool appearsInCertificateList(PCCERT_CONTEXT certificate);
+
 class CryptoContext {
  public:
   // The one context of the process.

@@ -1,4 +1,5 @@
 // ovrel-store: the user's tool for the personal certificate store the signing plugin reads.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,7 @@ int runCommand(const StoreOptions& options, const std::vector<std::string>& word
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");  // display widths of the names, whatever the user's locale
   StoreOptions options{CertificateStore::userStoreDirectory()};
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {

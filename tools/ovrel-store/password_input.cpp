@@ -7,13 +7,23 @@
 
 namespace {
 
-// Reads up to the end of the line into `password`, wiping the working copy.
+// Grows `line` without leaving an unwiped copy of it behind.
+void growWiping(std::string& line) {
+  std::string larger;
+  larger.reserve(2 * line.capacity());
+  larger.assign(line);
+  OPENSSL_cleanse(line.data(), line.size());
+  line.swap(larger);
+}
+
+// Reads up to the end of the line into `password`, however long, wiping the working copies.
 bool readLine(std::FILE* in, SecretBuffer& password) {
   std::string line;
   line.reserve(256);
   int c = 0;
   while ((c = std::fgetc(in)) != EOF && c != '\n') {
-    if (line.size() + 1 < line.capacity()) line.push_back(static_cast<char>(c));
+    if (line.size() + 1 >= line.capacity()) growWiping(line);
+    line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const bool gotLine = c == '\n' || !line.empty();

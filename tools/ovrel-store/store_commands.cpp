@@ -3,18 +3,22 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
-#include <sys/stat.h>
+#include <openssl/provider.h>
 
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "certs/certificate_texts.h"
+#include "certs/crypto_context.h"
 #include "password_input.h"
 #include "platform/certificate_store.h"
 #include "platform/file_key_source.h"
 #include "platform/private_key_file.h"
+#include "platform/store_file.h"
+#include "store_files.h"
+#include "terminal_text.h"
 
 namespace fs = std::filesystem;
 
@@ -38,37 +42,6 @@ std::string slugOf(const std::string& name) {
   return slug.empty() ? "certificate" : slug;
 }
 
-// The next import number: one above the highest the store's files carry.
-int nextImportNumber(const fs::path& directory) {
-  int highest = 0;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() > 4 && name[4] == '-' && name.find_first_not_of("0123456789") == 4) {
-      highest = std::max(highest, std::stoi(name.substr(0, 4)));
-    }
-  }
-  return highest + 1;
-}
-
-// Writes through a temporary file and a rename, so a failure leaves no half-written file.
-bool writeWhole(const fs::path& file, const std::string& content, fs::perms permissions) {
-  const fs::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::permissions(temporary, permissions, error);
-  fs::rename(temporary, file, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
-}
-
 std::string pemOfKey(EVP_PKEY* key, const SecretBuffer* password) {
   BioPtr bio(BIO_new(BIO_s_mem()));
   const EVP_CIPHER* cipher = password != nullptr ? EVP_aes_256_cbc() : nullptr;
@@ -81,6 +54,15 @@ std::string pemOfKey(EVP_PKEY* key, const SecretBuffer* password) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
+// The entries as the certificate dialog lists them, numbered alike.
+std::vector<const CertificateRecord*> listedEntries(const CertificateStore& store) {
+  std::vector<const CertificateRecord*> entries;
+  for (const auto& record : store.records()) {
+    if (appearsInCertificateList(record.get())) entries.push_back(record.get());
+  }
+  return entries;
+}
+
 bool alreadyStored(const fs::path& directory, const std::vector<BYTE>& der) {
   auto store = CertificateStore::open(directory);
   if (!store) return false;
@@ -90,31 +72,79 @@ bool alreadyStored(const fs::path& directory, const std::vector<BYTE>& der) {
   return false;
 }
 
+std::string importStem(long number, const CertificateRecord& certificate) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04ld", number);
+  return std::string(digits) + "-" + slugOf(displayName(&certificate, 0));
+}
+
+// Places KEY and CRT under the first free import number; false when the disk refuses.
+bool placePair(const fs::path& directory, const CertificateRecord& certificate, const std::string& keyPem,
+               const std::string& certificatePem, std::string& stem) {
+  for (long number = nextImportNumber(directory);; ++number) {
+    stem = importStem(number, certificate);
+    const Placement keyPlaced = placeNewFile(directory, stem + ".key", keyPem, 0600);
+    if (keyPlaced == Placement::NameTaken) continue;
+    if (keyPlaced == Placement::Failed) return false;
+    const Placement certificatePlaced = placeNewFile(directory, stem + ".crt", certificatePem, 0644);
+    if (certificatePlaced == Placement::Placed) return true;
+    std::error_code ignored;
+    fs::remove(directory / (stem + ".key"), ignored);
+    if (certificatePlaced == Placement::Failed) return false;
+  }
+}
+
 // Stores the certificate in the clear and the key as PKCS #8, encrypted when a password is given.
 int storePair(const StoreOptions& options, const CertificateRecord& certificate, EVP_PKEY* key,
               const SecretBuffer* password) {
-  if (alreadyStored(options.directory, certificate.encoded)) return failure("this certificate is already in the store");
   std::error_code error;
   fs::create_directories(options.directory, error);
   if (error) return failure("cannot create the store " + options.directory.string() + ": " + error.message());
   fs::permissions(options.directory, fs::perms::owner_all, error);
+  const StoreLock lock(options.directory);
+  if (!lock.held()) return failure("cannot lock the store " + options.directory.string());
+  if (alreadyStored(options.directory, certificate.encoded)) return failure("this certificate is already in the store");
 
-  char number[16];
-  std::snprintf(number, sizeof number, "%04d", nextImportNumber(options.directory));
-  const std::string stem = std::string(number) + "-" + slugOf(displayName(&certificate, 0));
   const std::string keyPem = pemOfKey(key, password);
   if (keyPem.empty()) return failure("cannot encode the private key");
-  const std::string certificatePem = certificatePemText(&certificate);
-  if (!writeWhole(options.directory / (stem + ".key"), keyPem, fs::perms::owner_read | fs::perms::owner_write)) {
-    return failure("cannot write the key into " + options.directory.string());
+  std::string stem;
+  if (!placePair(options.directory, certificate, keyPem, certificatePemText(&certificate), stem)) {
+    return failure("cannot write into " + options.directory.string());
   }
-  if (!writeWhole(options.directory / (stem + ".crt"), certificatePem,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)) {
-    fs::remove(options.directory / (stem + ".key"), error);
-    return failure("cannot write the certificate into " + options.directory.string());
-  }
-  std::printf("Imported %s as %s\n", displayName(&certificate, 0).c_str(), stem.c_str());
+  std::printf("Imported %s as %s\n", visibleText(displayName(&certificate, 0)).c_str(), visibleText(stem).c_str());
   return 0;
+}
+
+// OpenSSL's legacy algorithms beside its default ones, for as long as this lives.
+class LegacyAlgorithms {
+ public:
+  LegacyAlgorithms()
+      : defaultProvider(OSSL_PROVIDER_load(nullptr, "default")), legacyProvider(OSSL_PROVIDER_load(nullptr, "legacy")) {
+    ERR_clear_error();
+  }
+  LegacyAlgorithms(const LegacyAlgorithms&) = delete;
+  LegacyAlgorithms& operator=(const LegacyAlgorithms&) = delete;
+  ~LegacyAlgorithms() {
+    if (legacyProvider != nullptr) OSSL_PROVIDER_unload(legacyProvider);
+    if (defaultProvider != nullptr) OSSL_PROVIDER_unload(defaultProvider);
+  }
+  bool loaded() const { return defaultProvider != nullptr && legacyProvider != nullptr; }
+
+ private:
+  OSSL_PROVIDER* defaultProvider;
+  OSSL_PROVIDER* legacyProvider;
+};
+
+bool parsePkcs12(PKCS12* pkcs12, const SecretBuffer& password, EvpPkeyPtr& key, X509Ptr& certificate) {
+  EVP_PKEY* rawKey = nullptr;
+  X509* rawCertificate = nullptr;
+  STACK_OF(X509)* rawAuthorities = nullptr;
+  const bool parsed = PKCS12_parse(pkcs12, password.data(), &rawKey, &rawCertificate, &rawAuthorities) == 1;
+  key.reset(rawKey);
+  certificate.reset(rawCertificate);
+  X509StackPtr authorities(rawAuthorities);  // CA certificates are not personal: left out
+  ERR_clear_error();
+  return parsed;
 }
 
 }  // namespace
@@ -122,8 +152,8 @@ int storePair(const StoreOptions& options, const CertificateRecord& certificate,
 int importCertificateAndKey(const StoreOptions& options, const fs::path& certificateFile, const fs::path& keyFile) {
   std::vector<unsigned char> certificateData;
   std::vector<unsigned char> keyData;
-  if (!readFile(certificateFile, certificateData)) return failure("cannot read " + certificateFile.string());
-  if (!readFile(keyFile, keyData)) return failure("cannot read " + keyFile.string());
+  if (!readStoreFile(certificateFile, certificateData)) return failure("cannot read " + certificateFile.string());
+  if (!readStoreFile(keyFile, keyData)) return failure("cannot read " + keyFile.string());
   const std::vector<BYTE> der = CertificateStore::certificateDerOf(certificateData);
   auto certificate = CertificateRecord::fromDer(der.data(), der.size());
   if (!certificate) return failure(certificateFile.string() + " holds no X.509 certificate");
@@ -152,7 +182,7 @@ int importCertificateAndKey(const StoreOptions& options, const fs::path& certifi
 
 int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   std::vector<unsigned char> data;
-  if (!readFile(pkcs12File, data)) return failure("cannot read " + pkcs12File.string());
+  if (!readStoreFile(pkcs12File, data)) return failure("cannot read " + pkcs12File.string());
   const unsigned char* in = data.data();
   Pkcs12Ptr pkcs12(d2i_PKCS12(nullptr, &in, static_cast<long>(data.size())));
   if (!pkcs12) return failure(pkcs12File.string() + " is not a PKCS #12 file");
@@ -160,17 +190,23 @@ int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   if (!readPassword("Password of " + pkcs12File.string() + ": ", options.passwordFromStandardInput, password)) {
     return failure("no password given (use --password-stdin without a terminal)");
   }
-  EVP_PKEY* rawKey = nullptr;
-  X509* rawCertificate = nullptr;
-  STACK_OF(X509)* rawAuthorities = nullptr;
-  const bool parsed = PKCS12_parse(pkcs12.get(), password.data(), &rawKey, &rawCertificate,
-                                   &rawAuthorities) == 1;
-  EvpPkeyPtr key(rawKey);
-  X509Ptr certificate(rawCertificate);
-  X509StackPtr authorities(rawAuthorities);  // CA certificates are not personal: left out
-  ERR_clear_error();
+  EvpPkeyPtr key;
+  X509Ptr certificate;
+  bool parsed = parsePkcs12(pkcs12.get(), password, key, certificate);
+  // Many systems still export with RC2 or 3DES and a SHA-1 MAC, which only OpenSSL's legacy
+  // provider reads; the key is stored re-encrypted with AES-256 all the same.
+  std::unique_ptr<LegacyAlgorithms> legacy;
+  if (!parsed) {
+    legacy = std::make_unique<LegacyAlgorithms>();
+    parsed = legacy->loaded() && parsePkcs12(pkcs12.get(), password, key, certificate);
+  }
   if (!parsed) return failure("wrong password, or the file is damaged");
   if (!key || !certificate) return failure(pkcs12File.string() + " holds no certificate with its key");
+  if (legacy) {
+    std::printf("%s uses legacy encryption (RC2 or 3DES); its key is stored re-encrypted with AES-256 under the "
+                "same password\n",
+                visibleText(pkcs12File.string()).c_str());
+  }
 
   const std::vector<BYTE> der = certificateDer(certificate.get());
   auto record = CertificateRecord::fromDer(der.data(), der.size());
@@ -181,28 +217,35 @@ int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
 int listStore(const StoreOptions& options) {
   auto store = CertificateStore::open(options.directory);
   if (!store) return failure("cannot read the store " + options.directory.string());
-  std::printf("%-3s  %-30s  %-30s  %s\n", "#", "Wystawiony dla:", "Wystawiony przez:", "Numer seryjny:");
+  constexpr std::size_t kNameColumn = 30;
+  std::printf("%-3s  %s  %s  %s\n", "#", column("Wystawiony dla:", kNameColumn).c_str(),
+              column("Wystawiony przez:", kNameColumn).c_str(), "Numer seryjny:");
+  const std::vector<const CertificateRecord*> entries = listedEntries(*store);
   int number = 0;
-  for (const auto& record : store->records()) {
-    std::printf("%-3d  %-30s  %-30s  %s\n", ++number, displayName(record.get(), 0).c_str(),
-                displayName(record.get(), CERT_NAME_ISSUER_FLAG).c_str(), serialText(record.get()).c_str());
+  for (const CertificateRecord* record : entries) {
+    std::printf("%-3d  %s  %s  %s\n", ++number, column(displayName(record, 0), kNameColumn).c_str(),
+                column(displayName(record, CERT_NAME_ISSUER_FLAG), kNameColumn).c_str(),
+                serialText(record).c_str());
   }
-  if (number == 0) std::printf("(the store %s is empty)\n", options.directory.string().c_str());
+  if (number == 0) std::printf("(the store %s is empty)\n", visibleText(options.directory.string()).c_str());
   return 0;
 }
 
 int removeEntry(const StoreOptions& options, int number) {
+  const StoreLock lock(options.directory);
+  if (!lock.held()) return failure("cannot lock the store " + options.directory.string());
   auto store = CertificateStore::open(options.directory);
   if (!store) return failure("cannot read the store " + options.directory.string());
-  if (number < 1 || static_cast<std::size_t>(number) > store->records().size()) {
+  const std::vector<const CertificateRecord*> entries = listedEntries(*store);
+  if (number < 1 || static_cast<std::size_t>(number) > entries.size()) {
     return failure("no entry " + std::to_string(number) + " (see ovrel-store list)");
   }
-  const CertificateRecord& record = *store->records()[static_cast<std::size_t>(number - 1)];
+  const CertificateRecord& record = *entries[static_cast<std::size_t>(number - 1)];
   fs::path keyFile = record.file;
   keyFile.replace_extension(".key");
   std::error_code error;
   fs::remove(keyFile, error);
   if (!fs::remove(record.file, error) || error) return failure("cannot remove " + record.file.string());
-  std::printf("Removed %s\n", displayName(&record, 0).c_str());
+  std::printf("Removed %s\n", visibleText(displayName(&record, 0)).c_str());
   return 0;
 }
