@@ -33,6 +33,14 @@ expected=()
       expected+=("$name-receipt")
     fi
   done
+  # Sloppy arguments answer as on the component path: 6 for a missing or non-text one,
+  # extra ones ignored.
+  for call in 'signApproval()' 'signReceipt(null, null)' 'signApproval(undefined, "3C612F3E")' \
+              'signReceipt("x", 42)' 'signApproval({}, "3C612F3E")'; do
+    echo "eval plugin().$call"
+  done
+  echo 'eval plugin().signApproval("MIIB", "3C612F3E", 1, null)'
+  echo 'eval plugin().getVersion("extra")'
   echo "dialog-cancel"
   echo "click choose"
 } >"$work/actions"
@@ -45,6 +53,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 grep -qx "console: version: 1.0.0.2" "$work/console" || fail "the page found no plugin (QTWEBKIT_PLUGIN_PATH=$plugin_dir)"
 grep -qx "console: certificate: 0" "$work/console" || fail "no certificate was chosen"
 [[ $(tail -n 1 "$work/console") == "console: certificate: 8" ]] || fail "Cancel in the dialog did not give 8"
+[[ $(grep '^eval: ' "$work/console" | tr '\n' ' ') == "eval: 6 eval: 6 eval: 6 eval: 6 eval: 6 eval: 90 eval: 1.0.0.2 " ]] ||
+  fail "script arguments: $(grep '^eval: ' "$work/console" | tr '\n' ' ')"
 
 for result in "${expected[@]}"; do
   file=$work/$result.xml
