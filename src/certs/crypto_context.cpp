@@ -17,11 +17,16 @@ CryptoContext& CryptoContext::process() {
   return context;
 }
 
-CryptoContext::~CryptoContext() {
-  if (keyProvider != 0) {
+CryptoContext::~CryptoContext() { releaseKey(); }
+
+void CryptoContext::releaseKey() {
+  if (keyProvider == 0) return;
+  if (keySpec == CERT_NCRYPT_KEY_SPEC) {
+    NCryptFreeObject(keyProvider);
+  } else {
     CryptReleaseContext(keyProvider, 0);
-    keyProvider = 0;
   }
+  keyProvider = 0;
 }
 
 int CryptoContext::listCertificates() try {

@@ -34,8 +34,11 @@ class CryptoContext {
   // certificate whose issuer name has no slash form is left out.
   int listCertificates();
 
+  // Gives back the key held for a signature, through the interface that holds it.
+  void releaseKey();
+
   std::vector<CertificateEntry> certificates;
-  DWORD keySpec = 0;
+  DWORD keySpec = 0;  // CERT_NCRYPT_KEY_SPEC: keyProvider is an NCRYPT_KEY_HANDLE
   HCRYPTPROV keyProvider = 0;
   ALG_ID hashAlgorithm = CALG_SHA1;
   // How the user is asked: for a certificate, and by key providers for a password or PIN.

@@ -1,11 +1,14 @@
 #include "certs/sign_with_certificate.h"
 
+#include <openssl/evp.h>
+
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "encoding/base64_codec.h"
 #include "platform/cryptoapi_handles.h"
+#include "platform/hash_algorithms.h"
 #include "result_codes.h"
 
 namespace {
@@ -28,12 +31,7 @@ PCCERT_CONTEXT findInStore(HCERTSTORE store, const std::vector<unsigned char>& d
 // Gives the key back whatever happened, so no provider outlives the call.
 struct HeldKey {
   CryptoContext& context;
-  ~HeldKey() {
-    if (context.keyProvider != 0) {
-      CryptReleaseContext(context.keyProvider, 0);
-      context.keyProvider = 0;
-    }
-  }
+  ~HeldKey() { context.releaseKey(); }
 };
 
 }  // namespace
@@ -46,6 +44,12 @@ void reverseBytes(unsigned char* buffer, std::size_t length) {
 
 int signWithCertificate(CryptoContext& context, const char* certificateText, const unsigned char* data,
                         std::size_t dataLength, std::vector<unsigned char>& signature) {
+  return signWithCertificate(context, certificateText, data, dataLength, kRsaSha1, signature);
+}
+
+int signWithCertificate(CryptoContext& context, const char* certificateText, const unsigned char* data,
+                        std::size_t dataLength, const SignatureAlgorithm& algorithm,
+                        std::vector<unsigned char>& signature) {
   signature.clear();
   std::vector<unsigned char> der;
   if (!decodePemCertificate(certificateText, der)) return kCertificateUnreadable;
@@ -57,14 +61,42 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
 
   HeldKey held{context};
   context.keySpec = AT_SIGNATURE;
-  const DWORD flags = context.keyPrompt != nullptr ? CRYPT_ACQUIRE_WINDOW_HANDLE_FLAG : 0;
+  const DWORD flags = CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG |
+                      (context.keyPrompt != nullptr ? CRYPT_ACQUIRE_WINDOW_HANDLE_FLAG : 0);
   if (!CryptAcquireCertificatePrivateKey(certificate, flags, context.keyPrompt, &context.keyProvider,
                                          &context.keySpec, nullptr)) {
     context.keyProvider = 0;
     return kKeyNotAcquired;
   }
-  context.hashAlgorithm = CALG_SHA1;
-  return hashAndSign(context, data, dataLength, signature);
+  // RSA keys sign through the older interface, EC keys through the newer one; a key of the
+  // other kind than the algorithm names signs nothing.
+  const bool newerInterface = context.keySpec == CERT_NCRYPT_KEY_SPEC;
+  if (newerInterface != (algorithm.key == KeyKind::Ec)) return kKeyNotAcquired;
+  context.hashAlgorithm = algorithm.hash;
+  return newerInterface ? hashAndSignWithNcrypt(context, data, dataLength, signature)
+                        : hashAndSign(context, data, dataLength, signature);
+}
+
+int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
+                          std::vector<unsigned char>& signature) {
+  signature.clear();
+  if (context.keyProvider == 0) return kNoKeyProvider;
+  const HashAlgorithm* algorithm = hashAlgorithm(context.hashAlgorithm);
+  const EVP_MD* md = algorithm != nullptr ? EVP_get_digestbyname(algorithm->opensslName) : nullptr;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  if (md == nullptr) return kHashNotCreated;
+  if (EVP_Digest(data, dataLength, digest, &digestLength, md, nullptr) != 1) return kHashDataFailed;
+  DWORD size = 0;
+  if (NCryptSignHash(context.keyProvider, nullptr, digest, digestLength, nullptr, 0, &size, 0) != 0) {
+    return kSignatureSizeUnknown;
+  }
+  signature.assign(size, 0);
+  const SECURITY_STATUS status =
+      NCryptSignHash(context.keyProvider, nullptr, digest, digestLength, signature.data(), size, &size, 0);
+  if (status == 0) return kOk;
+  signature.clear();
+  return static_cast<DWORD>(status) == SCARD_W_CANCELLED_BY_USER ? kCancelledByUser : kSigningFailed;
 }
 
 int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t dataLength,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/certificate_store.h"
+#include "platform/hash_algorithms.h"
 #include "platform/name_text.h"
 
 namespace {
@@ -17,7 +18,8 @@ namespace {
 // LeakSanitizer's scan at exit crashed on it now and then.)
 DWORD lastError = 0;
 
-// What an HCRYPTPROV stands for: one acquired key and the prompt its provider may use.
+// What an HCRYPTPROV or an NCRYPT_KEY_HANDLE stands for: one acquired key and the prompt its
+// provider may use.
 struct KeyProvider {
   std::unique_ptr<KeySource> source;
   KeyPrompt* prompt;
@@ -26,8 +28,16 @@ struct KeyProvider {
 
 struct HashObject {
   KeyProvider* provider;
+  const HashAlgorithm* algorithm;
   EvpMdCtxPtr digest;
 };
+
+// The signature's size for a key: the modulus for RSA, r and s for EC.
+std::size_t signatureSizeOf(EVP_PKEY* key) {
+  if (EVP_PKEY_is_a(key, "EC") == 1) return 2 * ((static_cast<std::size_t>(EVP_PKEY_get_bits(key)) + 7) / 8);
+  const int size = EVP_PKEY_get_size(key);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
 
 BOOL fail(DWORD error) {
   lastError = error;
@@ -130,10 +140,12 @@ BOOL CryptAcquireCertificatePrivateKey(PCCERT_CONTEXT context, DWORD flags, void
   std::unique_ptr<KeySource> source = record->findKey ? record->findKey() : nullptr;
   if (!source) return fail(CRYPT_E_NO_KEY_PROPERTY);
   auto* prompt = (flags & CRYPT_ACQUIRE_WINDOW_HANDLE_FLAG) != 0 ? static_cast<KeyPrompt*>(parameters) : nullptr;
-  const int size = EVP_PKEY_get_size(X509_get0_pubkey(record->certificate.get()));
-  *provider = reinterpret_cast<HCRYPTPROV>(
-      new KeyProvider{std::move(source), prompt, size > 0 ? static_cast<std::size_t>(size) : 0});
-  *keySpec = AT_SIGNATURE;
+  EVP_PKEY* publicKey = X509_get0_pubkey(record->certificate.get());
+  // The older key interface holds RSA keys only; an EC key comes through the newer one.
+  const bool ec = EVP_PKEY_is_a(publicKey, "EC") == 1;
+  if (ec && (flags & CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG) == 0) return fail(NTE_BAD_ALGID);
+  *provider = reinterpret_cast<HCRYPTPROV>(new KeyProvider{std::move(source), prompt, signatureSizeOf(publicKey)});
+  *keySpec = ec ? CERT_NCRYPT_KEY_SPEC : AT_SIGNATURE;
   if (callerMustFree != nullptr) *callerMustFree = TRUE;
   return TRUE;
 }
@@ -145,10 +157,13 @@ BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD) {
 
 BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY, DWORD, HCRYPTHASH* hash) {
   if (provider == 0 || hash == nullptr) return fail(ERROR_INVALID_PARAMETER);
-  if (algorithm != CALG_SHA1) return fail(NTE_BAD_ALGID);
+  const HashAlgorithm* hashAlgorithmOf = hashAlgorithm(algorithm);
+  if (hashAlgorithmOf == nullptr) return fail(NTE_BAD_ALGID);
   EvpMdCtxPtr digest(EVP_MD_CTX_new());
-  if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha1(), nullptr) != 1) return fail(NTE_FAIL);
-  *hash = reinterpret_cast<HCRYPTHASH>(new HashObject{reinterpret_cast<KeyProvider*>(provider), std::move(digest)});
+  const EVP_MD* md = EVP_get_digestbyname(hashAlgorithmOf->opensslName);
+  if (!digest || md == nullptr || EVP_DigestInit_ex(digest.get(), md, nullptr) != 1) return fail(NTE_FAIL);
+  *hash = reinterpret_cast<HCRYPTHASH>(
+      new HashObject{reinterpret_cast<KeyProvider*>(provider), hashAlgorithmOf, std::move(digest)});
   return TRUE;
 }
 
@@ -183,7 +198,8 @@ BOOL CryptSignHashA(HCRYPTHASH hash, DWORD keySpec, const char*, DWORD, BYTE* si
     return fail(NTE_BAD_HASH);
   }
   std::vector<BYTE> bigEndian;
-  if (const DWORD error = provider.source->signSha1Digest(digest, digestLength, provider.prompt, bigEndian)) {
+  if (const DWORD error =
+          provider.source->signDigest(*object->algorithm, digest, digestLength, provider.prompt, bigEndian)) {
     return fail(error);
   }
   if (bigEndian.size() > *signatureLength) return fail(NTE_FAIL);
@@ -195,4 +211,33 @@ BOOL CryptSignHashA(HCRYPTHASH hash, DWORD keySpec, const char*, DWORD, BYTE* si
 BOOL CryptDestroyHash(HCRYPTHASH hash) {
   delete reinterpret_cast<HashObject*>(hash);
   return TRUE;
+}
+
+SECURITY_STATUS NCryptSignHash(NCRYPT_KEY_HANDLE key, void*, const BYTE* hashValue, DWORD hashLength, BYTE* signature,
+                               DWORD signatureLength, DWORD* result, DWORD) {
+  auto* provider = reinterpret_cast<KeyProvider*>(key);
+  if (provider == nullptr || hashValue == nullptr || result == nullptr) {
+    return static_cast<SECURITY_STATUS>(NTE_INVALID_PARAMETER);
+  }
+  const HashAlgorithm* algorithm = nullptr;
+  for (const ALG_ID id : {CALG_SHA1, CALG_SHA_256, CALG_SHA_384, CALG_SHA_512}) {
+    if (hashAlgorithm(id)->digestLength == hashLength) algorithm = hashAlgorithm(id);
+  }
+  if (algorithm == nullptr || provider->signatureSize == 0) return static_cast<SECURITY_STATUS>(NTE_INVALID_PARAMETER);
+  *result = static_cast<DWORD>(provider->signatureSize);
+  if (signature == nullptr) return 0;
+  if (signatureLength < provider->signatureSize) return static_cast<SECURITY_STATUS>(NTE_BUFFER_TOO_SMALL);
+  std::vector<BYTE> bigEndian;
+  if (const DWORD error =
+          provider->source->signDigest(*algorithm, hashValue, hashLength, provider->prompt, bigEndian)) {
+    return static_cast<SECURITY_STATUS>(error);
+  }
+  if (bigEndian.size() != provider->signatureSize) return static_cast<SECURITY_STATUS>(NTE_FAIL);
+  std::copy(bigEndian.begin(), bigEndian.end(), signature);
+  return 0;
+}
+
+SECURITY_STATUS NCryptFreeObject(NCRYPT_KEY_HANDLE object) {
+  delete reinterpret_cast<KeyProvider*>(object);
+  return 0;
 }

@@ -13,6 +13,8 @@ using ALG_ID = uint32_t;
 using HCRYPTPROV = uintptr_t;
 using HCRYPTHASH = uintptr_t;
 using HCRYPTKEY = uintptr_t;
+using NCRYPT_KEY_HANDLE = uintptr_t;
+using SECURITY_STATUS = int32_t;
 
 class CertificateStore;
 using HCERTSTORE = CertificateStore*;
@@ -57,9 +59,16 @@ inline constexpr DWORD CERT_NAME_ISSUER_FLAG = 0x1;
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
 inline constexpr DWORD AT_SIGNATURE = 2;
 inline constexpr ALG_ID CALG_SHA1 = 0x8004;
+inline constexpr ALG_ID CALG_SHA_256 = 0x800c;
+inline constexpr ALG_ID CALG_SHA_384 = 0x800d;
+inline constexpr ALG_ID CALG_SHA_512 = 0x800e;
 // pvParameters of CryptAcquireCertificatePrivateKey carries the KeyPrompt* through which the
 // key's provider talks to the user, as a window handle does elsewhere.
 inline constexpr DWORD CRYPT_ACQUIRE_WINDOW_HANDLE_FLAG = 0x00000080;
+// The caller also takes a key of the newer key interface (for EC keys, which the older one
+// cannot hold); it then comes as an NCRYPT_KEY_HANDLE with the key spec CERT_NCRYPT_KEY_SPEC.
+inline constexpr DWORD CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG = 0x00010000;
+inline constexpr DWORD CERT_NCRYPT_KEY_SPEC = 0xFFFFFFFF;
 
 // Errors reported through GetLastError.
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
@@ -71,6 +80,8 @@ inline constexpr DWORD NTE_BAD_ALGID = 0x80090008;
 inline constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
 inline constexpr DWORD NTE_BAD_HASH = 0x80090002;
 inline constexpr DWORD NTE_FAIL = 0x80090020;
+inline constexpr DWORD NTE_INVALID_PARAMETER = 0x80090027;
+inline constexpr DWORD NTE_BUFFER_TOO_SMALL = 0x80090028;
 inline constexpr DWORD SCARD_W_WRONG_CHV = 0x8010006B;
 inline constexpr DWORD SCARD_W_CHV_BLOCKED = 0x8010006C;
 inline constexpr DWORD SCARD_W_CANCELLED_BY_USER = 0x8010006E;
@@ -104,6 +115,13 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
 BOOL CryptSignHashA(HCRYPTHASH hash, DWORD keySpec, const char* description, DWORD flags, BYTE* signature,
                     DWORD* signatureLength);
 BOOL CryptDestroyHash(HCRYPTHASH hash);
+
+// The newer key interface: signs a hash the caller made. For an EC key the signature is r
+// and s, each as long as the curve's order, most significant byte first; no padding info
+// or flags apply. With no buffer: the signature's size in *result. 0 or the error.
+SECURITY_STATUS NCryptSignHash(NCRYPT_KEY_HANDLE key, void* paddingInfo, const BYTE* hashValue, DWORD hashLength,
+                               BYTE* signature, DWORD signatureLength, DWORD* result, DWORD flags);
+SECURITY_STATUS NCryptFreeObject(NCRYPT_KEY_HANDLE object);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -11,14 +11,17 @@ namespace {
 constexpr int kPasswordTries = 3;
 }
 
-DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t digestLength,
-                      std::vector<BYTE>& signature) {
-  if (EVP_PKEY_is_a(key, "RSA") != 1) return NTE_BAD_ALGID;
+namespace {
+
+// OpenSSL's signature over `digest`, in its own encoding (DER for ECDSA).
+DWORD signWithOpenSsl(EVP_PKEY* key, const HashAlgorithm& hash, bool rsa, const unsigned char* digest,
+                      std::size_t digestLength, std::vector<BYTE>& signature) {
   EvpPkeyCtxPtr context(EVP_PKEY_CTX_new(key, nullptr));
+  const EVP_MD* md = EVP_get_digestbyname(hash.opensslName);
   std::size_t length = 0;
-  const bool ok = context && EVP_PKEY_sign_init(context.get()) == 1 &&
-                  EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) == 1 &&
-                  EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha1()) == 1 &&
+  const bool ok = context && md != nullptr && EVP_PKEY_sign_init(context.get()) == 1 &&
+                  (!rsa || EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) == 1) &&
+                  EVP_PKEY_CTX_set_signature_md(context.get(), md) == 1 &&
                   EVP_PKEY_sign(context.get(), nullptr, &length, digest, digestLength) == 1;
   if (!ok) {
     ERR_clear_error();
@@ -31,6 +34,36 @@ DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t di
   }
   signature.resize(length);
   return 0;
+}
+
+// An ECDSA signature in DER as r and s of `half` bytes each.
+bool toFixedLength(std::vector<BYTE>& signature, std::size_t half) {
+  const unsigned char* in = signature.data();
+  EcdsaSigPtr parsed(d2i_ECDSA_SIG(nullptr, &in, static_cast<long>(signature.size())));
+  if (!parsed) return false;
+  const BIGNUM* r = nullptr;
+  const BIGNUM* s = nullptr;
+  ECDSA_SIG_get0(parsed.get(), &r, &s);
+  std::vector<BYTE> fixed(2 * half);
+  if (BN_bn2binpad(r, fixed.data(), static_cast<int>(half)) < 0 ||
+      BN_bn2binpad(s, fixed.data() + half, static_cast<int>(half)) < 0) {
+    return false;
+  }
+  signature = std::move(fixed);
+  return true;
+}
+
+}  // namespace
+
+DWORD signDigestWithKey(EVP_PKEY* key, const HashAlgorithm& hash, const unsigned char* digest,
+                        std::size_t digestLength, std::vector<BYTE>& signature) {
+  if (EVP_PKEY_is_a(key, "RSA") == 1) return signWithOpenSsl(key, hash, true, digest, digestLength, signature);
+  if (EVP_PKEY_is_a(key, "EC") != 1) return NTE_BAD_ALGID;
+  if (const DWORD error = signWithOpenSsl(key, hash, false, digest, digestLength, signature); error != 0) {
+    return error;
+  }
+  const std::size_t half = (static_cast<std::size_t>(EVP_PKEY_get_bits(key)) + 7) / 8;
+  return toFixedLength(signature, half) ? 0 : NTE_FAIL;
 }
 
 FileKeySource::FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certificateKey, std::string label)
@@ -75,8 +108,8 @@ DWORD FileKeySource::unlock(KeyPrompt* prompt) {
   return SCARD_W_WRONG_CHV;
 }
 
-DWORD FileKeySource::signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
-                                    std::vector<BYTE>& signature) {
+DWORD FileKeySource::signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
+                                KeyPrompt* prompt, std::vector<BYTE>& signature) {
   if (const DWORD error = unlock(prompt); error != 0) return error;
-  return signSha1WithKey(key.get(), digest, digestLength, signature);
+  return signDigestWithKey(key.get(), hash, digest, digestLength, signature);
 }

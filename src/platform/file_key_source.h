@@ -17,8 +17,8 @@ class FileKeySource : public KeySource {
   static std::unique_ptr<FileKeySource> open(const std::filesystem::path& file, EVP_PKEY* certificateKey,
                                              std::string label);
 
-  DWORD signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
-                       std::vector<BYTE>& signature) override;
+  DWORD signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
+                   KeyPrompt* prompt, std::vector<BYTE>& signature) override;
 
  private:
   FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certificateKey, std::string label);
@@ -30,6 +30,7 @@ class FileKeySource : public KeySource {
   EvpPkeyPtr key;  // set once the key is readable
 };
 
-// RSA PKCS #1 v1.5 over a SHA-1 digest; 0 or the error to report.
-DWORD signSha1WithKey(EVP_PKEY* key, const unsigned char* digest, std::size_t digestLength,
-                      std::vector<BYTE>& signature);
+// RSA PKCS #1 v1.5 or ECDSA (r and s of the order's length) over a digest made with `hash`;
+// 0 or the error to report.
+DWORD signDigestWithKey(EVP_PKEY* key, const HashAlgorithm& hash, const unsigned char* digest,
+                        std::size_t digestLength, std::vector<BYTE>& signature);

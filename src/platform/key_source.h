@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cryptoapi.h"
+#include "platform/hash_algorithms.h"
 
 class KeyPrompt;
 
@@ -13,8 +14,10 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
 
-  // Signs a SHA-1 digest (RSA, PKCS #1 v1.5), most significant byte first, unlocking the
-  // key through `prompt` if it needs a secret. Returns 0, or the error GetLastError reports.
-  virtual DWORD signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
-                               std::vector<BYTE>& signature) = 0;
+  // Signs a digest made with `hash`, most significant byte first, unlocking the key through
+  // `prompt` if it needs a secret: an RSA key with PKCS #1 v1.5 over the digest's DigestInfo,
+  // an EC key with ECDSA as r and s of the order's length each. Returns 0, or the error
+  // GetLastError reports.
+  virtual DWORD signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
+                           KeyPrompt* prompt, std::vector<BYTE>& signature) = 0;
 };

@@ -4,10 +4,6 @@
 
 namespace {
 
-// DER of DigestInfo { sha1, NULL } up to the 20 digest bytes, for CKM_RSA_PKCS.
-constexpr BYTE kSha1DigestInfoPrefix[] = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2b, 0x0e,
-                                          0x03, 0x02, 0x1a, 0x05, 0x00, 0x04, 0x14};
-
 std::vector<CK_OBJECT_HANDLE> keysWithId(const TokenSession& session, CK_OBJECT_CLASS keyClass,
                                          const std::vector<BYTE>& id) {
   CK_ATTRIBUTE wanted[] = {{CKA_CLASS, &keyClass, sizeof keyClass},
@@ -58,21 +54,29 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt) {
   }
 }
 
-DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const unsigned char* digest,
-                                         std::size_t digestLength, std::vector<BYTE>& signature) {
+// CKM_RSA_PKCS signs the DigestInfo as given; CKM_ECDSA signs the bare digest and gives r and s
+// of the order's length each.
+DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash,
+                                         const unsigned char* digest, std::size_t digestLength,
+                                         std::vector<BYTE>& signature) {
   const std::vector<CK_OBJECT_HANDLE> keys = keysWithId(session, CKO_PRIVATE_KEY, id);
   if (keys.empty()) return NTE_FAIL;
-  std::vector<BYTE> digestInfo(std::begin(kSha1DigestInfoPrefix), std::end(kSha1DigestInfoPrefix));
-  digestInfo.insert(digestInfo.end(), digest, digest + digestLength);
-  CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
+  CK_KEY_TYPE keyType = 0;
+  CK_ATTRIBUTE typeAttribute{CKA_KEY_TYPE, &keyType, sizeof keyType};
+  if (module->C_GetAttributeValue(session.handle(), keys.front(), &typeAttribute, 1) != CKR_OK) return NTE_FAIL;
+  std::vector<BYTE> input;
+  if (keyType == CKK_RSA) input.assign(hash.digestInfoPrefix.begin(), hash.digestInfoPrefix.end());
+  input.insert(input.end(), digest, digest + digestLength);
+  CK_MECHANISM mechanism{keyType == CKK_RSA ? CKM_RSA_PKCS : CKM_ECDSA, nullptr, 0};
+  if (keyType != CKK_RSA && keyType != CKK_EC) return NTE_BAD_ALGID;
   CK_ULONG length = 0;
   if (module->C_SignInit(session.handle(), &mechanism, keys.front()) != CKR_OK ||
-      module->C_Sign(session.handle(), digestInfo.data(), static_cast<CK_ULONG>(digestInfo.size()), nullptr,
-                     &length) != CKR_OK) {
+      module->C_Sign(session.handle(), input.data(), static_cast<CK_ULONG>(input.size()), nullptr, &length) !=
+          CKR_OK) {
     return NTE_FAIL;
   }
   signature.resize(length);
-  if (module->C_Sign(session.handle(), digestInfo.data(), static_cast<CK_ULONG>(digestInfo.size()), signature.data(),
+  if (module->C_Sign(session.handle(), input.data(), static_cast<CK_ULONG>(input.size()), signature.data(),
                      &length) != CKR_OK) {
     return NTE_FAIL;
   }
@@ -80,12 +84,12 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const unsi
   return 0;
 }
 
-DWORD TokenKeySource::signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
-                                     std::vector<BYTE>& signature) {
+DWORD TokenKeySource::signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
+                                 KeyPrompt* prompt, std::vector<BYTE>& signature) {
   TokenSession session(module, slot);
   if (!session.isOpen()) return NTE_FAIL;  // the token was taken out
   if (const DWORD error = logIn(session, prompt); error != 0) return error;
-  const DWORD result = signWithPrivateKey(session, digest, digestLength, signature);
+  const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, signature);
   module->C_Logout(session.handle());
   return result;
 }

@@ -16,8 +16,8 @@ class TokenKeySource : public KeySource {
   static std::unique_ptr<TokenKeySource> find(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate,
                                               std::string label);
 
-  DWORD signSha1Digest(const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
-                       std::vector<BYTE>& signature) override;
+  DWORD signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
+                   KeyPrompt* prompt, std::vector<BYTE>& signature) override;
 
  private:
   TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, std::string label)
@@ -25,8 +25,8 @@ class TokenKeySource : public KeySource {
         label(std::move(label)) {}
 
   DWORD logIn(const TokenSession& session, KeyPrompt* prompt);
-  DWORD signWithPrivateKey(const TokenSession& session, const unsigned char* digest, std::size_t digestLength,
-                           std::vector<BYTE>& signature);
+  DWORD signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash, const unsigned char* digest,
+                           std::size_t digestLength, std::vector<BYTE>& signature);
 
   std::shared_ptr<TokenModules> modules;  // the module stays loaded while the key is held
   CK_FUNCTION_LIST* module;

@@ -58,6 +58,39 @@ TEST_F(TokenCertificates, SignsAfterThePinAndAsksAgainAfterAWrongOne) {
   EXPECT_TRUE(prompt.requests[1].retry);
 }
 
+TEST_F(TokenCertificates, TokenKeysSignSha2WithRsaAndEcdsa) {
+  X509Ptr ecOnToken = makeCertificate({{{"CN", "Karta EC"}}, {0x0E}}, sharedEcKey("P-256"), authority.get(),
+                                      sharedRsaKey(2048, 1));
+  ASSERT_TRUE(token.put(ecOnToken.get(), sharedEcKey("P-256"), "03"));
+  struct Case {
+    X509* certificate;
+    SignatureAlgorithm algorithm;
+    const char* digest;
+    int code;
+  };
+  for (const Case& c : {Case{onToken.get(), {KeyKind::Rsa, CALG_SHA_256}, "SHA256", 0},
+                        Case{onToken.get(), {KeyKind::Rsa, CALG_SHA_512}, "SHA512", 0},
+                        Case{ecOnToken.get(), {KeyKind::Ec, CALG_SHA_256}, "SHA256", 0},
+                        Case{ecOnToken.get(), {KeyKind::Ec, CALG_SHA_384}, "SHA384", 0},
+                        Case{ecOnToken.get(), {KeyKind::Rsa, CALG_SHA_256}, "SHA256", 20},
+                        Case{onToken.get(), {KeyKind::Ec, CALG_SHA_256}, "SHA256", 20}}) {
+    prompt.answers = {SoftHsmToken::kUserPin};
+    prompt.requests.clear();
+    const std::string text = pemOf(c.certificate);
+    ASSERT_EQ(signWithCertificate(CryptoContext::process(), text.c_str(), kData.data(), kData.size(), c.algorithm,
+                                  signature),
+              c.code)
+        << c.digest;
+    EXPECT_EQ(CryptoContext::process().keyProvider, 0u);
+    if (c.code == 0) {
+      EXPECT_TRUE(verifiesSignature(c.certificate, c.digest, kData, signature)) << c.digest;
+    } else {
+      EXPECT_TRUE(signature.empty());
+      EXPECT_TRUE(prompt.requests.empty());  // a key of the other kind is never unlocked
+    }
+  }
+}
+
 TEST_F(TokenCertificates, CancelAtThePinPromptIs18) {
   prompt.answers = {nullptr};
   EXPECT_EQ(sign(onToken.get()), 18);

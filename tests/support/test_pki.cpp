@@ -42,6 +42,14 @@ EVP_PKEY* sharedRsaKey(int bits, int which) {
   return key.get();
 }
 
+EVP_PKEY* sharedEcKey(const std::string& curve) {
+  static std::map<std::string, EvpPkeyPtr> keys;
+  EvpPkeyPtr& key = keys[curve];
+  if (!key) key.reset(EVP_EC_gen(curve.c_str()));
+  check(key != nullptr, "EC key");
+  return key.get();
+}
+
 X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey) {
   X509Ptr certificate(X509_new());
   check(X509_set_version(certificate.get(), 2) == 1, "version");
@@ -114,7 +122,23 @@ void writeFile(const std::filesystem::path& file, const std::vector<unsigned cha
 
 bool verifiesWithSha1(X509* certificate, const std::vector<unsigned char>& data,
                       const std::vector<unsigned char>& signature) {
+  return verifiesSignature(certificate, "SHA1", data, signature);
+}
+
+bool verifiesSignature(X509* certificate, const char* digestName, const std::vector<unsigned char>& data,
+                       std::vector<unsigned char> signature) {
+  EVP_PKEY* key = X509_get0_pubkey(certificate);
+  if (EVP_PKEY_is_a(key, "EC") == 1) {  // r and s, as XML Signature has them, into DER for OpenSSL
+    const std::size_t half = signature.size() / 2;
+    EcdsaSigPtr parsed(ECDSA_SIG_new());
+    ECDSA_SIG_set0(parsed.get(), BN_bin2bn(signature.data(), static_cast<int>(half), nullptr),
+                   BN_bin2bn(signature.data() + half, static_cast<int>(half), nullptr));
+    unsigned char* der = nullptr;
+    const int length = i2d_ECDSA_SIG(parsed.get(), &der);
+    signature.assign(der, der + std::max(length, 0));
+    OPENSSL_free(der);
+  }
   EvpMdCtxPtr context(EVP_MD_CTX_new());
-  return EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha1(), nullptr, X509_get0_pubkey(certificate)) == 1 &&
+  return EVP_DigestVerifyInit(context.get(), nullptr, EVP_get_digestbyname(digestName), nullptr, key) == 1 &&
          EVP_DigestVerify(context.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
 }

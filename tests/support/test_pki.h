@@ -25,6 +25,9 @@ struct CertificateSpec {
 // One key per size and process: generating RSA keys is slow.
 EVP_PKEY* sharedRsaKey(int bits, int which = 0);
 
+// One EC key per named curve ("P-256", "P-384", "P-521") and process.
+EVP_PKEY* sharedEcKey(const std::string& curve);
+
 // Signs with `issuerKey`; the issuer's name comes from `issuer`, or is the subject's when null.
 X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey);
 
@@ -39,3 +42,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<unsigned cha
 // True when `signature` (most significant byte first) is the RSA SHA-1 signature of `data`.
 bool verifiesWithSha1(X509* certificate, const std::vector<unsigned char>& data,
                       const std::vector<unsigned char>& signature);
+
+// The same for any digest ("SHA256", ...) and key: RSA PKCS #1 v1.5, or ECDSA as r and s.
+bool verifiesSignature(X509* certificate, const char* digestName, const std::vector<unsigned char>& data,
+                       std::vector<unsigned char> signature);
