@@ -6,24 +6,38 @@
 
 namespace {
 
-void addDigest(xmlNode* parent, xmlNs* dsig, const std::string& digestBase64) {
-  setAttribute(addChild(parent, dsig, "DigestMethod"), "Algorithm", kSha1DigestUri);
+void addDigest(xmlNode* parent, xmlNs* dsig, const char* digestUri, const std::string& digestBase64) {
+  setAttribute(addChild(parent, dsig, "DigestMethod"), "Algorithm", digestUri);
   addChild(parent, dsig, "DigestValue", digestBase64.c_str());
 }
 
+// SigningCertificate with the issuer and serial number, or, in the baseline properties,
+// SigningCertificateV2 with the certificate's digest alone.
 void addSigningCertificate(xmlNode* signedSignatureProperties, xmlNs* xades, xmlNs* dsig,
-                           const SignerCertificate& certificate) {
-  xmlNode* cert = addChild(addChild(signedSignatureProperties, xades, "SigningCertificate"), xades, "Cert");
-  addDigest(addChild(cert, xades, "CertDigest"), dsig, certificate.digestBase64);
+                           const QualifyingPropertiesData& data) {
+  const bool baseline = data.method.baselineProperties;
+  xmlNode* cert = addChild(
+      addChild(signedSignatureProperties, xades, baseline ? "SigningCertificateV2" : "SigningCertificate"), xades,
+      "Cert");
+  addDigest(addChild(cert, xades, "CertDigest"), dsig, data.method.digestUri, data.certificate.digestBase64);
+  if (baseline) return;
   xmlNode* issuerSerial = addChild(cert, xades, "IssuerSerial");
-  addChild(issuerSerial, dsig, "X509IssuerName", certificate.issuerName.c_str());
-  addChild(issuerSerial, dsig, "X509SerialNumber", certificate.serialNumber.c_str());
+  addChild(issuerSerial, dsig, "X509IssuerName", data.certificate.issuerName.c_str());
+  addChild(issuerSerial, dsig, "X509SerialNumber", data.certificate.serialNumber.c_str());
 }
 
-void addCommitment(xmlNode* signedProperties, xmlNs* xades, const char* commitmentType) {
-  xmlNode* indication =
-      addChild(addChild(signedProperties, xades, "SignedDataObjectProperties"), xades, "CommitmentTypeIndication");
-  addChild(addChild(indication, xades, "CommitmentTypeId"), xades, "Identifier", commitmentType);
+// A DataObjectFormat per data reference, then the commitment.
+void addDataObjectProperties(xmlNode* signedProperties, xmlNs* xades, const QualifyingPropertiesData& data) {
+  if (data.dataObjectFormats.empty() && data.commitmentType == nullptr) return;
+  xmlNode* properties = addChild(signedProperties, xades, "SignedDataObjectProperties");
+  for (const DataObjectFormat& format : data.dataObjectFormats) {
+    xmlNode* element = addChild(properties, xades, "DataObjectFormat");
+    setAttribute(element, "ObjectReference", format.objectReference.c_str());
+    addChild(element, xades, "MimeType", format.mimeType.c_str());
+  }
+  if (data.commitmentType == nullptr) return;
+  xmlNode* indication = addChild(properties, xades, "CommitmentTypeIndication");
+  addChild(addChild(indication, xades, "CommitmentTypeId"), xades, "Identifier", data.commitmentType);
   addChild(indication, xades, "AllSignedDataObjects");
 }
 
@@ -72,8 +86,8 @@ xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const Quali
   setAttribute(signedProperties, "Id", data.ids.signedProperties.c_str());
   xmlNode* signedSignatureProperties = addChild(signedProperties, xades, "SignedSignatureProperties");
   addChild(signedSignatureProperties, xades, "SigningTime", data.signingTime.c_str());
-  if (data.commitmentType != nullptr) addCommitment(signedProperties, xades, data.commitmentType);
-  addSigningCertificate(signedSignatureProperties, xades, dsig, data.certificate);
+  addDataObjectProperties(signedProperties, xades, data);
+  addSigningCertificate(signedSignatureProperties, xades, dsig, data);
   addChild(addChild(signedSignatureProperties, xades, "SignaturePolicyIdentifier"), xades, "SignaturePolicyImplied");
 
   if (xmlAddChild(signature, object.release()) == nullptr) return nullptr;

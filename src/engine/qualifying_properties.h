@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include <vector>
+
+#include "engine/data_object_formats.h"
 #include "engine/element_ids.h"
+#include "engine/signature_method.h"
 #include "engine/signer_certificate.h"
 
 struct QualifyingPropertiesData {
@@ -15,6 +19,8 @@ struct QualifyingPropertiesData {
   std::string signingTime;
   const SignerCertificate& certificate;
   const char* commitmentType;  // null: no commitment is written
+  const SignatureMethod& method;
+  std::vector<DataObjectFormat> dataObjectFormats;  // empty unless the method wants baseline properties
 };
 
 // Puts the certificate into the template's own KeyInfo when it has one, else a new

@@ -1,7 +1,5 @@
 #include "engine/signature_completion.h"
 
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -34,20 +32,18 @@ const char* commitmentTypeOf(Commitment commitment) {
   return nullptr;
 }
 
-// The only algorithms the engine applies; a template naming others would get a signature
-// that claims what it is not.
-bool namesTheEnginesAlgorithms(xmlNode* signedInfo) {
+// The signature method the template names, when the engine signs with it and the template
+// names the canonicalization the engine applies; a template naming others would get a
+// signature that claims what it is not.
+const SignatureMethod* namedMethod(xmlNode* signedInfo) {
   xmlNode* canonicalization = firstChildElement(signedInfo, kDsigNamespace, "CanonicalizationMethod");
   xmlNode* signatureMethod = firstChildElement(signedInfo, kDsigNamespace, "SignatureMethod");
-  return canonicalization != nullptr && signatureMethod != nullptr &&
-         attributeEquals(canonicalization, "Algorithm", kCanonicalXmlUri) &&
-         attributeEquals(signatureMethod, "Algorithm", kRsaSha1SignatureUri);
-}
-
-std::string sha1Base64(const std::string& text) {
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  return base64EncodeToString(digest, sizeof digest, PEM_NONE);
+  if (canonicalization == nullptr || signatureMethod == nullptr ||
+      !attributeEquals(canonicalization, "Algorithm", kCanonicalXmlUri)) {
+    return nullptr;
+  }
+  XmlCharPtr uri(xmlGetNoNsProp(signatureMethod, xmlText("Algorithm")));
+  return uri ? signatureMethodNamed(reinterpret_cast<const char*>(uri.get())) : nullptr;
 }
 
 int countReferences(xmlNode* signedInfo) {
@@ -108,8 +104,8 @@ int SignatureCompletion::examineTemplate() {
   dsig = parts.signature->ns;
   if (checkSignedInfoSchema(parts.signedInfo) != kOk) return kTemplateRejected;
   if (!meetsReferenceRule(commitment, countReferences(parts.signedInfo))) return kTemplateRejected;
-  if (!namesTheEnginesAlgorithms(parts.signedInfo)) return kTemplateRejected;
-  return kOk;
+  method = namedMethod(parts.signedInfo);
+  return method != nullptr ? kOk : kTemplateRejected;
 }
 
 // QualifyingProperties/@Target names the Signature: by its own Id, or by one given here.
@@ -123,9 +119,13 @@ std::string SignatureCompletion::signatureTarget() {
 int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   const std::string signingTime = signingTimeNow();
   SignerCertificate certificate;
-  if (const int code = readSignerCertificate(certificateText, certificate); code != kOk) return code;
+  if (const int code = readSignerCertificate(certificateText, *method, certificate); code != kOk) return code;
   if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate)) return kTemplateRejected;
-  const QualifyingPropertiesData data{ids, signatureTarget(), signingTime, certificate, commitmentTypeOf(commitment)};
+  const QualifyingPropertiesData data{
+      ids,     signatureTarget(), signingTime,
+      certificate, commitmentTypeOf(commitment), *method,
+      method->baselineProperties ? describeDataObjects(parts.signature, parts.signedInfo)
+                                 : std::vector<DataObjectFormat>{}};
   signedProperties = appendQualifyingProperties(parts.signature, dsig, data);
   return signedProperties != nullptr ? kOk : kNodeNotFound;
 }
@@ -138,8 +138,8 @@ int SignatureCompletion::referenceSignedProperties() {
   setAttribute(reference.get(), "Id", ids.reference.c_str());
   setAttribute(reference.get(), "Type", kSignedPropertiesTypeUri);
   setAttribute(reference.get(), "URI", ("#" + ids.signedProperties).c_str());
-  setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", kSha1DigestUri);
-  addChild(reference.get(), dsig, "DigestValue", sha1Base64(canonical).c_str());
+  setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", method->digestUri);
+  addChild(reference.get(), dsig, "DigestValue", digestBase64(*method, canonical).c_str());
 
   xmlNode* emptyUriReference = firstEmptyUriReference(parts.signedInfo);
   if (emptyUriReference == nullptr) return kNodeNotFound;
@@ -153,7 +153,7 @@ int SignatureCompletion::signSignedInfo(const char* certificateText) {
   std::vector<unsigned char> signatureBytes;
   if (signWithCertificate(CryptoContext::process(), certificateText,
                           reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),
-                          signatureBytes) != kOk) {
+                          method->algorithm, signatureBytes) != kOk) {
     return kSigningRejected;
   }
   placeSignatureValue(base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE));

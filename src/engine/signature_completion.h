@@ -7,6 +7,7 @@
 #include "engine/element_ids.h"
 #include "engine/libxml_handles.h"
 #include "engine/sign_engine.h"
+#include "engine/signature_method.h"
 #include "engine/signature_parts.h"
 
 class SignatureCompletion {
@@ -30,5 +31,6 @@ class SignatureCompletion {
   XmlDocPtr document;
   SignatureParts parts;
   xmlNs* dsig = nullptr;
+  const SignatureMethod* method = nullptr;
   xmlNode* signedProperties = nullptr;
 };

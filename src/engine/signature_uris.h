@@ -6,9 +6,24 @@ inline constexpr char kXadesNamespace[] = "http://uri.etsi.org/01903/v1.3.2#";
 inline constexpr char kXadesPrefix[] = "xades";
 
 inline constexpr char kSha1DigestUri[] = "http://www.w3.org/2000/09/xmldsig#sha1";
+inline constexpr char kSha256DigestUri[] = "http://www.w3.org/2001/04/xmlenc#sha256";
+inline constexpr char kSha384DigestUri[] = "http://www.w3.org/2001/04/xmldsig-more#sha384";
+inline constexpr char kSha512DigestUri[] = "http://www.w3.org/2001/04/xmlenc#sha512";
+
 inline constexpr char kRsaSha1SignatureUri[] = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+inline constexpr char kRsaSha256SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+inline constexpr char kRsaSha384SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha384";
+inline constexpr char kRsaSha512SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+inline constexpr char kEcdsaSha256SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256";
+inline constexpr char kEcdsaSha384SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384";
+inline constexpr char kEcdsaSha512SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512";
+
+inline constexpr char kBase64TransformUri[] = "http://www.w3.org/2000/09/xmldsig#base64";
 inline constexpr char kCanonicalXmlUri[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 
 inline constexpr char kProofOfApprovalUri[] = "http://uri.etsi.org/01903#ProofOfApproval";
 inline constexpr char kProofOfReceiptUri[] = "http://uri.etsi.org/01903#ProofOfReceipt";
 inline constexpr char kSignedPropertiesTypeUri[] = "http://uri.etsi.org/01903#SignedProperties";
+
+inline constexpr char kXmlMimeType[] = "text/xml";
+inline constexpr char kOctetStreamMimeType[] = "application/octet-stream";

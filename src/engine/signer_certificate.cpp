@@ -1,7 +1,6 @@
 #include "engine/signer_certificate.h"
 
 #include <openssl/bn.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <vector>
@@ -28,13 +27,11 @@ std::string decimalSerial(PCCERT_CONTEXT certificate) {
 
 }  // namespace
 
-int readSignerCertificate(const char* certificateText, SignerCertificate& certificate) {
+int readSignerCertificate(const char* certificateText, const SignatureMethod& method, SignerCertificate& certificate) {
   std::vector<unsigned char> der;
   if (!decodePemCertificate(certificateText, der)) return kCertificateUnreadable;
 
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(der.data(), der.size(), digest);
-  certificate.digestBase64 = base64EncodeToString(digest, sizeof digest, PEM_NONE);
+  certificate.digestBase64 = digestBase64(method, {reinterpret_cast<const char*>(der.data()), der.size()});
   certificate.base64Text = base64EncodeToString(der.data(), der.size(), PEM_NONE);
 
   CertContextPtr context(CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size())));

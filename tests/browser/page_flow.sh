@@ -23,6 +23,8 @@ expected=()
     name=$(basename "$template" .xml)
     # The page carries text; a template in another encoding than UTF-8 is no page's text.
     grep -q 'encoding="ISO-8859-2"' "$template" && continue
+    # The page's signer holds an RSA key; ECDSA templates are signed in the plugin's own tests.
+    grep -q '#ecdsa-' "$template" && continue
     echo "set-value template $template"
     echo "click approve"
     echo "save-value result $work/$name-approval.xml"

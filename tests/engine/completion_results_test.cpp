@@ -51,10 +51,17 @@ const ResultCase kCases[] = {
     {"ReferenceWithoutDigestValue",
      [] { return withReferences("<ds:Reference URI=\"\"><ds:DigestMethod Algorithm=\"x:y\"/></ds:Reference>"); },
      Commitment::ProofOfApproval, 33},
-    {"NotRsaSha1",
+    {"UnknownSignatureMethod",
      [] {
        TemplateParts parts;
-       parts.signatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+       parts.signatureMethod = "http://www.w3.org/2000/09/xmldsig#hmac-sha1";
+       return templateText(parts);
+     },
+     Commitment::ProofOfApproval, 33},
+    {"DsaSignatureMethod",
+     [] {
+       TemplateParts parts;
+       parts.signatureMethod = "http://www.w3.org/2000/09/xmldsig#dsa-sha1";
        return templateText(parts);
      },
      Commitment::ProofOfApproval, 33},

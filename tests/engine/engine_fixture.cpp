@@ -1,6 +1,11 @@
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <map>
+
+#include "encoding/base64_codec.h"
 
 
 void EngineTest::SetUp() {
@@ -50,4 +55,23 @@ std::string SignedDocument::text(const std::string& expression) {
   xmlFree(value);
   xmlXPathFreeObject(result);
   return text;
+}
+
+std::string referenceWithDigest(const std::string& uri, const std::string& canonical, const std::string& digestMethod,
+                                bool enveloped) {
+  static const std::map<std::string, const char*> kDigests = {
+      {kSha1Uri, "SHA1"},
+      {kSha256Uri, "SHA256"},
+      {"http://www.w3.org/2001/04/xmldsig-more#sha384", "SHA384"},
+      {"http://www.w3.org/2001/04/xmlenc#sha512", "SHA512"}};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(canonical.data(), canonical.size(), digest, &length, EVP_get_digestbyname(kDigests.at(digestMethod)),
+             nullptr);
+  return "<ds:Reference URI=\"" + uri + "\">" +
+         (enveloped ? "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                      "</ds:Transforms>"
+                    : "") +
+         "<ds:DigestMethod Algorithm=\"" + digestMethod + "\"/><ds:DigestValue>" +
+         base64EncodeToString(digest, length, PEM_NONE) + "</ds:DigestValue></ds:Reference>";
 }

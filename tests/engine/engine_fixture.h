@@ -28,6 +28,14 @@ inline bool isGeneratedId(const std::string& id) {
          id.find_first_not_of("0123456789abcdef-", 3) == std::string::npos;
 }
 
+inline const std::string kSha1Uri = "http://www.w3.org/2000/09/xmldsig#sha1";
+inline const std::string kSha256Uri = "http://www.w3.org/2001/04/xmlenc#sha256";
+
+// A Reference to `uri` whose digest, with `digestMethod` (SHA-1, -256, -384 or -512), is right
+// for this canonical text of what it names; with the enveloped-signature transform if asked.
+std::string referenceWithDigest(const std::string& uri, const std::string& canonical,
+                                const std::string& digestMethod = kSha1Uri, bool enveloped = false);
+
 struct TemplateParts {
   std::string references = kEnvelopedReference;
   std::string signatureAttributes;

@@ -78,6 +78,73 @@ TEST_F(SignedDocumentShape, NewElementsInTheirPlaces) {
   EXPECT_EQ(signedDocument.count("/ds:Signature/*[5]/xades:QualifyingProperties"), 1);
 }
 
+// The names of every element in document order, and every Algorithm the document names.
+std::string structureOf(SignedDocument& document) {
+  std::string names;
+  for (int i = 1; i <= document.count("//*"); ++i) names += document.text("local-name((//*)[" + std::to_string(i) + "])") + " ";
+  for (int i = 1; i <= document.count("//@Algorithm"); ++i) names += document.text("(//@Algorithm)[" + std::to_string(i) + "]") + " ";
+  return names;
+}
+
+TEST_F(SignedDocumentShape, RsaSha1KeepsTheStructureItAlwaysHad) {
+  std::string xml;
+  ASSERT_EQ(sign(templateText(), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  EXPECT_EQ(structureOf(signedDocument),
+            "Signature SignedInfo CanonicalizationMethod SignatureMethod Reference Transforms Transform DigestMethod "
+            "DigestValue Reference DigestMethod DigestValue SignatureValue KeyInfo X509Data X509Certificate Object "
+            "QualifyingProperties SignedProperties SignedSignatureProperties SigningTime SigningCertificate Cert "
+            "CertDigest DigestMethod DigestValue IssuerSerial X509IssuerName X509SerialNumber "
+            "SignaturePolicyIdentifier SignaturePolicyImplied SignedDataObjectProperties CommitmentTypeIndication "
+            "CommitmentTypeId Identifier AllSignedDataObjects "
+            "http://www.w3.org/TR/2001/REC-xml-c14n-20010315 http://www.w3.org/2000/09/xmldsig#rsa-sha1 "
+            "http://www.w3.org/2000/09/xmldsig#enveloped-signature http://www.w3.org/2000/09/xmldsig#sha1 "
+            "http://www.w3.org/2000/09/xmldsig#sha1 http://www.w3.org/2000/09/xmldsig#sha1 ");
+  EXPECT_EQ(signedDocument.count("//ds:SignedInfo/ds:Reference[1]/@Id"), 0);  // the template's references untouched
+}
+
+TEST_F(SignedDocumentShape, BaselinePropertiesDescribeEveryDataReference) {
+  std::string base64Reference = referenceTo("#c");
+  base64Reference.insert(base64Reference.find("<ds:DigestMethod"),
+                         "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#base64\"/>"
+                         "</ds:Transforms>");
+  std::string ownId = referenceTo("#a");
+  ownId.insert(ownId.find(" URI="), " Id=\"wlasny\"");
+  std::string withoutUri = referenceTo("");
+  withoutUri.erase(withoutUri.find(" URI=\"\""), 7);
+  TemplateParts parts;
+  parts.signatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+  parts.references = kEnvelopedReference + ownId + referenceTo("#b") + referenceTo("http://example.com/skan.pdf") +
+                     base64Reference + withoutUri;
+  parts.afterSignedInfo =
+      "<ds:Object Id=\"a\" MimeType=\"image/png\">iVBO</ds:Object><ds:Object Id=\"b\">x</ds:Object>"
+      "<ds:Object Id=\"c\" MimeType=\"\">eA==</ds:Object>";
+  std::string xml;
+  ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0);
+  SignedDocument signedDocument(xml);
+  const char* expected[] = {"text/xml", "image/png", "text/xml", "application/octet-stream",
+                            "application/octet-stream", "application/octet-stream"};
+  ASSERT_EQ(signedDocument.count("//xades:DataObjectFormat"), 6);
+  for (int i = 1; i <= 6; ++i) {
+    const std::string format = "//xades:DataObjectFormat[" + std::to_string(i) + "]";
+    const std::string reference = "(//ds:SignedInfo/ds:Reference[not(@Type)])[" + std::to_string(i) + "]";
+    EXPECT_EQ(signedDocument.text(format + "/xades:MimeType"), expected[i - 1]) << i;
+    EXPECT_EQ(signedDocument.text(format + "/@ObjectReference"), "#" + signedDocument.text(reference + "/@Id")) << i;
+    if (i != 2) {
+      EXPECT_TRUE(isGeneratedId(signedDocument.text(reference + "/@Id"))) << i;
+    }
+  }
+  EXPECT_EQ(signedDocument.text("(//ds:SignedInfo/ds:Reference[not(@Type)])[2]/@Id"), "wlasny");
+  EXPECT_EQ(signedDocument.count("//xades:SigningCertificateV2/xades:Cert/xades:CertDigest"), 1);
+  EXPECT_EQ(signedDocument.count("//xades:IssuerSerial | //xades:IssuerSerialV2 | //xades:SigningCertificate"), 0);
+  EXPECT_EQ(signedDocument.text("//xades:SigningCertificateV2//ds:DigestMethod/@Algorithm"),
+            "http://www.w3.org/2001/04/xmlenc#sha256");
+  EXPECT_EQ(signedDocument.text("//ds:Reference[@Type='http://uri.etsi.org/01903#SignedProperties']/ds:DigestMethod/"
+                                "@Algorithm"),
+            "http://www.w3.org/2001/04/xmlenc#sha256");
+  EXPECT_EQ(signedDocument.text("local-name(//xades:SignedSignatureProperties/*[2])"), "SigningCertificateV2");
+}
+
 TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
   struct Case {
     std::string afterSignedInfo;

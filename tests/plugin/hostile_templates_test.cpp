@@ -1,7 +1,6 @@
 // Templates an attacker or a careless server may send, through the real plugin library as a
 // page sends them: each answers its code, and every document the plugin signs parses and
 // verifies with xmlsec1.
-#include <openssl/sha.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -9,7 +8,6 @@
 #include <functional>
 
 #include "embedded_plugin.h"
-#include "encoding/base64_codec.h"
 #include "engine_fixture.h"
 #include "page_actions.h"
 #include "xmlsec_verifier.h"
@@ -36,18 +34,6 @@ std::string numbered(const std::function<std::string(int)>& item, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += item(i);
   return text;
-}
-
-// A reference whose digest is right for this canonical text of what it names.
-std::string referenceWithDigest(const std::string& uri, const std::string& canonical, bool enveloped = false) {
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), digest);
-  return "<ds:Reference URI=\"" + uri + "\">" +
-         (enveloped ? "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                      "</ds:Transforms>"
-                    : "") +
-         "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue>" +
-         base64EncodeToString(digest, sizeof digest, PEM_NONE) + "</ds:DigestValue></ds:Reference>";
 }
 
 std::string withAfterSignedInfo(const std::string& afterSignedInfo, const std::string& attributes = "") {
@@ -105,7 +91,7 @@ const HostileCase kCases[] = {
     {"SignatureInsideADocument",
      [] {
        TemplateParts parts;
-       parts.references = referenceWithDigest("", "<doc xmlns=\"urn:d\"><a>x</a></doc>", true);
+       parts.references = referenceWithDigest("", "<doc xmlns=\"urn:d\"><a>x</a></doc>", kSha1Uri, true);
        return "<doc xmlns=\"urn:d\"><a>x</a>" + templateText(parts) + "</doc>";
      },
      false, 0},

@@ -1,7 +1,7 @@
 // The page's whole flow through the real plugin library: every sample template signed as a
 // page would have it signed, then checked by an independent verifier and against the
 // signer's certificate.
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,10 +36,14 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     TemporaryStore::SetUp();
-    signer = signerCertificate({{"C", "PL"}, {"O", "Urząd Skarbowy, Oddział 1"}, {"CN", "Zofia Żółkiewska"}},
-                               {0x01, 0x02, 0x03});
-    addCertificate("0001-zofia", signer.get());
+    // The signer holds an RSA key and an EC key, for the templates that name ECDSA.
+    const DistinguishedName subject = {{"C", "PL"}, {"O", "Urząd Skarbowy, Oddział 1"}, {"CN", "Zofia Żółkiewska"}};
+    rsaSigner = makeCertificate({subject, {0x01, 0x02, 0x03}}, sharedRsaKey(2048), authority.get(), sharedRsaKey(2048, 1));
+    ecSigner = makeCertificate({subject, {0x01, 0x02, 0x03}}, sharedEcKey("P-256"), authority.get(), sharedRsaKey(2048, 1));
+    addCertificate("0001-zofia", rsaSigner.get());
     addKey("0001-zofia", sharedRsaKey(2048));
+    addCertificate("0002-zofia-ec", ecSigner.get());
+    addKey("0002-zofia-ec", sharedEcKey("P-256"));
     std::string error;
     ASSERT_TRUE(plugin.open(OVREL_PLUGIN_PATH, error)) << error;
   }
@@ -48,8 +52,12 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
     TemporaryStore::TearDown();
   }
 
+  X509* signerFor(const std::string& sample) {
+    return readFile(kSamples / sample).find("#ecdsa-") != std::string::npos ? ecSigner.get() : rsaSigner.get();
+  }
+
   Answer signSample(const FlowCase& c) {
-    const std::string certificateText = pemOf(signer.get());
+    const std::string certificateText = pemOf(signerFor(c.sample));
     const std::string documentHex = toHex(readFile(kSamples / c.sample));
     std::string answer;
     EXPECT_EQ(plugin.session->call(
@@ -62,7 +70,8 @@ class SigningFlow : public TemporaryStore, public ::testing::WithParamInterface<
     return parseAnswer(answer);
   }
 
-  X509Ptr signer;
+  X509Ptr rsaSigner;
+  X509Ptr ecSigner;
   EmbeddedPlugin plugin;
 };
 
@@ -71,16 +80,24 @@ TEST_P(SigningFlow, SignedDocumentVerifiesAndDescribesTheSigner) {
   ASSERT_EQ(answer.code, 0);
   std::string signedXml;
   ASSERT_TRUE(fromHex(answer.payload, signedXml));
-  EXPECT_TRUE(verifiedByXmlsec(signedXml, pemOf(signer.get()), root));
+  X509* signer = signerFor(GetParam().sample);
+  EXPECT_TRUE(verifiedByXmlsec(signedXml, pemOf(signer), root));
 
   SignedDocument signedDocument(signedXml);
-  const std::vector<unsigned char> der = derOf(signer.get());
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(der.data(), der.size(), digest);
+  const std::vector<unsigned char> der = derOf(signer);
+  const bool sha1 = signedDocument.text("//ds:SignatureMethod/@Algorithm") == "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  EVP_Digest(der.data(), der.size(), digest, &digestLength, sha1 ? EVP_sha1() : EVP_sha256(), nullptr);
   EXPECT_EQ(signedDocument.text("//xades:CertDigest/ds:DigestValue"),
-            base64EncodeToString(digest, sizeof digest, PEM_NONE));
-  EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509IssuerName"), "CN=Test CA, O=Test CA Org, C=PL");
-  EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509SerialNumber"), "66051");
+            base64EncodeToString(digest, digestLength, PEM_NONE));
+  if (sha1) {
+    EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509IssuerName"), "CN=Test CA, O=Test CA Org, C=PL");
+    EXPECT_EQ(signedDocument.text("//xades:IssuerSerial/ds:X509SerialNumber"), "66051");
+  } else {
+    EXPECT_EQ(signedDocument.count("//xades:SigningCertificateV2"), 1);
+    EXPECT_TRUE(verifiedByXsec(signedXml, root));
+  }
   EXPECT_EQ(signedDocument.text("//xades:CommitmentTypeId/xades:Identifier"),
             GetParam().receipt ? "http://uri.etsi.org/01903#ProofOfReceipt"
                                : "http://uri.etsi.org/01903#ProofOfApproval");
