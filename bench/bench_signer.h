@@ -1,4 +1,5 @@
-// A throw-away store holding one RSA-2048 signer with a plain key, for the benchmarks.
+// A throw-away store holding one signer with a plain key (RSA-2048 unless another is given),
+// for the benchmarks.
 #pragma once
 
 #include <cstdlib>
@@ -9,13 +10,13 @@
 
 class BenchSigner {
  public:
-  BenchSigner() {
+  explicit BenchSigner(EVP_PKEY* key = sharedRsaKey(2048)) {
     char pattern[] = "/tmp/ovrel-bench-XXXXXX";
     root = mkdtemp(pattern);
     setenv("OVREL_SIGN_STORE", (root / "MY").c_str(), 1);
-    certificate = makeCertificate({{{"CN", "Bench Signer"}}}, sharedRsaKey(2048), nullptr, sharedRsaKey(2048));
+    certificate = makeCertificate({{{"CN", "Bench Signer"}}}, key, nullptr, sharedRsaKey(2048));
     certificateText = pemOf(certificate.get());
-    keyPem = privateKeyPem(sharedRsaKey(2048));
+    keyPem = privateKeyPem(key);
     writeFile(root / "MY" / "0001-bench.crt", certificateText);
     writeFile(root / "MY" / "0001-bench.key", keyPem);
   }

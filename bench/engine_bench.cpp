@@ -52,6 +52,25 @@ void CompleteSignature(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
 
+// A 1 KB template signed with each signature method, by a key of its kind.
+void CompleteSignatureWithMethod(benchmark::State& state, const char* method, EVP_PKEY* key) {
+  BenchSigner store(key);
+  SignEngine engine;
+  std::string text = signatureTemplate(1 << 10, false);
+  const std::string rsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+  text.replace(text.find(rsaSha1), rsaSha1.size(), method);
+  const std::string templateHex = toHex(text);
+  for (auto _ : state) {
+    std::string signedHex;
+    if (engine.completeSignature(store.certificateText.c_str(), templateHex.c_str(), Commitment::ProofOfApproval,
+                                 signedHex) != 0) {
+      state.SkipWithError("completeSignature failed");
+      break;
+    }
+    benchmark::DoNotOptimize(signedHex.data());
+  }
+}
+
 void XmlsecDSigCtxSign(benchmark::State& state) {
   BenchSigner store;
   xmlSecInit();
@@ -86,4 +105,22 @@ void XmlsecDSigCtxSign(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(CompleteSignature)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, rsa_sha1_rsa2048, "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+                  sharedRsaKey(2048))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, rsa_sha256_rsa2048, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+                  sharedRsaKey(2048))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, rsa_sha512_rsa3072, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
+                  sharedRsaKey(3072))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, ecdsa_sha256_p256, "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
+                  sharedEcKey("P-256"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, ecdsa_sha384_p384, "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384",
+                  sharedEcKey("P-384"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompleteSignatureWithMethod, ecdsa_sha512_p521, "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512",
+                  sharedEcKey("P-521"))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(XmlsecDSigCtxSign)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
