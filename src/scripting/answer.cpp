@@ -32,10 +32,7 @@ nsresult handOutPieces(std::string_view first, std::string_view second, char** a
 }  // namespace
 
 nsresult handOutAnswer(int code, std::string_view payload, char** answer) {
-  if (code == 0) {
-    return handOutPieces("0|", payload, answer);
-  }
-  return handOutPieces(std::to_string(code), {}, answer);
+  return handOutPieces(answerPrefix(code), code == 0 ? payload : std::string_view(), answer);
 }
 
 nsresult handOutAnswer(std::string_view text, char** answer) { return handOutPieces(text, {}, answer); }

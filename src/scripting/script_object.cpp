@@ -70,7 +70,7 @@ nsresult callPeerSafely(ScriptablePeer& peer, Method method, const NPVariant* ar
   try {
     return callPeer(peer, method, arguments, count, answer);
   } catch (const std::bad_alloc&) {
-    return handOutAnswer(kOutOfMemory, {}, answer);
+    return handOutAnswer(MethodAnswer{kOutOfMemory, {}}, answer);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "scripting/answer.h"
-#include "version.h"
 
 ScriptablePeer::ScriptablePeer(PluginInstance* owner) : owner(owner) {}
 
@@ -34,25 +33,14 @@ uint32_t ScriptablePeer::Release() {
   return remaining;
 }
 
-nsresult ScriptablePeer::getVersion(char** answer) { return handOutAnswer(versionText, answer); }
+nsresult ScriptablePeer::getVersion(char** answer) { return handOutAnswer(PageMethods::version(), answer); }
 
-nsresult ScriptablePeer::getCertificate(char** answer) {
-  std::string certificateText;
-  const int code = engine.chooseCertificate(certificateText);
-  return handOutAnswer(code, certificateText, answer);
-}
+nsresult ScriptablePeer::getCertificate(char** answer) { return handOutAnswer(methods.getCertificate(), answer); }
 
 nsresult ScriptablePeer::signApproval(const char* certificateText, const char* documentHex, char** answer) {
-  return sign(certificateText, documentHex, Commitment::ProofOfApproval, answer);
+  return handOutAnswer(methods.signApproval(certificateText, documentHex), answer);
 }
 
 nsresult ScriptablePeer::signReceipt(const char* certificateText, const char* documentHex, char** answer) {
-  return sign(certificateText, documentHex, Commitment::ProofOfReceipt, answer);
-}
-
-nsresult ScriptablePeer::sign(const char* certificateText, const char* documentHex, Commitment commitment,
-                              char** answer) {
-  std::string signedDocumentHex;
-  const int code = engine.completeSignature(certificateText, documentHex, commitment, signedDocumentHex);
-  return handOutAnswer(code, signedDocumentHex, answer);
+  return handOutAnswer(methods.signReceipt(certificateText, documentHex), answer);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/sign_engine.h"
+#include "methods/page_methods.h"
 #include "scripting/peer_class_info.h"
 #include "scripting/xades_signer.h"
 
@@ -31,9 +31,7 @@ class ScriptablePeer final : public nsIXadesSigner, public PeerClassInfo {
  private:
   ~ScriptablePeer() = default;
 
-  nsresult sign(const char* certificateText, const char* documentHex, Commitment commitment, char** answer);
-
   uint32_t refCount = 0;
   PluginInstance* owner;
-  SignEngine engine;
+  PageMethods methods;
 };
