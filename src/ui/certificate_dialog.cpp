@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 
 #include "certs/crypto_context.h"
 #include "ui/qt_call_scope.h"
+#include "ui/requesting_origin.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ const char* const kGroupTitle = "Wybierz certyfikat";
 const char* const kColumnHeaders[] = {"Wystawiony dla:", "Wystawiony przez:", "Numer seryjny:"};
 const char* const kMessageCaption = "CU";
 const char* const kMessageText = "Wybierz certyfikat";
+constexpr int kOriginLineHeight = 24;
 
 // Geometry in pixels of the dialog's 358 x 183 units and its controls.
 constexpr QSize kDialogSize(537, 297);
@@ -101,6 +104,14 @@ CertificateDialog::CertificateDialog()
 
 void CertificateDialog::attachContext(const CryptoContext* attached) { context = attached; }
 
+void CertificateDialog::showRequestingOrigin(const std::string& origin) {
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    child->move(child->x(), child->y() + kOriginLineHeight);
+  }
+  setFixedSize(kDialogSize.width(), kDialogSize.height() + kOriginLineHeight);
+  newRequestingOriginLabel(origin, this)->setGeometry(kGroupBox.x(), 8, kGroupBox.width(), kOriginLineHeight);
+}
+
 int CertificateDialog::showModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
 
 void CertificateDialog::showEvent(QShowEvent* event) {
@@ -155,6 +166,7 @@ int DialogCertificateChooser::showModal(const CryptoContext& context, std::strin
   if (!scope.ready()) return kNotShown;
   CertificateDialog dialog;
   dialog.attachContext(&context);
+  if (!requestingOrigin.empty()) dialog.showRequestingOrigin(requestingOrigin);
   const int result = dialog.showModal();
   if (result == CertificateDialog::IDOK) chosenCertificateText = dialog.chosenCertificateText();
   return result;

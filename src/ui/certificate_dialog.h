@@ -20,6 +20,10 @@ class CertificateDialog : public QDialog {
 
   void attachContext(const CryptoContext* context);
 
+  // One line above the list naming the page that asks, for a page outside the browser's own
+  // plugin (the browser extension's host); the dialog grows by that line.
+  void showRequestingOrigin(const std::string& origin);
+
   // IDOK after OK with a selected row, IDCANCEL after Cancel, Esc or the close box.
   int showModal();
 
@@ -45,4 +49,6 @@ class CertificateDialog : public QDialog {
 class DialogCertificateChooser : public CertificateChooser {
  public:
   int showModal(const CryptoContext& context, std::string& chosenCertificateText) override;
+
+  std::string requestingOrigin;  // shown when not empty
 };

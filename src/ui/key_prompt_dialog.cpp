@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt_call_scope.h"
+#include "ui/requesting_origin.h"
 
 namespace {
 
@@ -25,11 +26,12 @@ QString questionFor(const KeyPromptRequest& request) {
 
 }  // namespace
 
-KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request)
+KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), entry(new QLineEdit(this)) {
   setWindowTitle(QString::fromUtf8(request.isPin ? "PIN" : "Hasło klucza"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
+  if (!requestingOrigin.empty()) layout->addWidget(newRequestingOriginLabel(requestingOrigin, this));
   auto* question = new QLabel(questionFor(request), this);
   question->setObjectName(QStringLiteral("question"));
   layout->addWidget(question);
@@ -56,7 +58,7 @@ void KeyPromptDialog::takeSecret(SecretBuffer& secret) {
 KeyPrompt::Answer DialogKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
   const QtCallScope scope;
   if (!scope.ready()) return Answer::Cancelled;
-  KeyPromptDialog dialog(request);
+  KeyPromptDialog dialog(request, requestingOrigin);
   if (dialog.exec() != QDialog::Accepted) return Answer::Cancelled;
   dialog.takeSecret(secret);
   return Answer::Entered;

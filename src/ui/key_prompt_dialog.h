@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "platform/key_prompt.h"
 
@@ -10,7 +11,8 @@ class QLineEdit;
 
 class KeyPromptDialog : public QDialog {
  public:
-  explicit KeyPromptDialog(const KeyPromptRequest& request);
+  // With a requesting origin, a line names the page that asks.
+  explicit KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin = {});
 
   // Moves the entered secret into `secret` and clears the entry.
   void takeSecret(SecretBuffer& secret);
@@ -22,4 +24,6 @@ class KeyPromptDialog : public QDialog {
 class DialogKeyPrompt : public KeyPrompt {
  public:
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
+
+  std::string requestingOrigin;  // shown when not empty
 };

@@ -19,8 +19,9 @@ bool xServerReachable() {
   return reachable;
 }
 
-// Whether Qt's platform for this process can start without aborting.
-bool displayAvailable() {
+}  // namespace
+
+bool qtDisplayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform == nullptr || *platform == '\0' || startsWith(platform, "xcb")) {
     const char* display = std::getenv("DISPLAY");
@@ -33,6 +34,8 @@ bool displayAvailable() {
   return true;  // offscreen, minimal and the like need no display
 }
 
+namespace {
+
 int applicationArgc = 1;
 char applicationName[] = "ovrel-sign-plugin";
 char* applicationArgv[] = {applicationName, nullptr};
@@ -44,7 +47,7 @@ QtCallScope::QtCallScope() : previousHandler(qInstallMessageHandler(discardQtMes
     applicationReady = qobject_cast<QApplication*>(QApplication::instance()) != nullptr;
     return;
   }
-  if (displayAvailable()) {
+  if (qtDisplayAvailable()) {
     ownApplication = std::make_unique<QApplication>(applicationArgc, applicationArgv);
     applicationReady = true;
   }

@@ -10,6 +10,9 @@
 
 class QApplication;
 
+// Whether Qt's platform for this process can start without aborting.
+bool qtDisplayAvailable();
+
 class QtCallScope {
  public:
   QtCallScope();

@@ -1,0 +1,131 @@
+#include "host_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+using nlohmann::json;
+
+HostProcess::HostProcess(const std::string& executable) {
+  int toHost[2];
+  int fromHost[2];
+  if (pipe(toHost) != 0 || pipe(fromHost) != 0) return;
+  pid = fork();
+  if (pid == 0) {
+    dup2(toHost[0], STDIN_FILENO);
+    dup2(fromHost[1], STDOUT_FILENO);
+    close(toHost[1]);
+    close(fromHost[0]);
+    execl(executable.c_str(), executable.c_str(), "chrome-extension://bknhkijndcdbfllmdolacagncoppgjei/", nullptr);
+    _exit(127);
+  }
+  close(toHost[0]);
+  close(fromHost[1]);
+  input = toHost[1];
+  output = fromHost[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+HostProcess::~HostProcess() {
+  closeInput();
+  if (pid > 0 && !wait(5000)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  if (output >= 0) close(output);
+}
+
+bool HostProcess::sendRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(input, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool HostProcess::send(std::string_view frame) {
+  const auto length = static_cast<uint32_t>(frame.size());
+  char header[sizeof length];
+  std::memcpy(header, &length, sizeof length);
+  return sendRaw({header, sizeof header}) && sendRaw(frame);
+}
+
+bool HostProcess::readExactly(char* buffer, std::size_t length, int timeoutMilliseconds) {
+  std::size_t done = 0;
+  while (done < length) {
+    pollfd watched{output, POLLIN, 0};
+    if (poll(&watched, 1, timeoutMilliseconds) <= 0) return false;
+    const ssize_t count = read(output, buffer + done, length - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+std::optional<json> HostProcess::receive(int timeoutMilliseconds) {
+  uint32_t length = 0;
+  if (!readExactly(reinterpret_cast<char*>(&length), sizeof length, timeoutMilliseconds)) return std::nullopt;
+  std::string text(length, '\0');
+  if (!readExactly(text.data(), length, timeoutMilliseconds)) return std::nullopt;
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    ++strayOutput;
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+std::optional<std::string> HostProcess::answer(const json& id, int timeoutMilliseconds) {
+  std::string joined;
+  for (;;) {
+    std::optional<json> message = receive(timeoutMilliseconds);
+    if (!message || message->value("id", json()) != id || message->contains("error")) return std::nullopt;
+    if (message->contains("answer")) return (*message)["answer"].get<std::string>();
+    joined += (*message)["data"].get<std::string>();
+    if ((*message)["part"].get<std::size_t>() + 1 == (*message)["parts"].get<std::size_t>()) return joined;
+  }
+}
+
+std::optional<std::string> HostProcess::call(const json& request, std::size_t partBytes) {
+  const std::string text = request.dump();
+  if (text.size() <= partBytes) {
+    send(std::string_view(text));
+  } else {
+    const std::size_t parts = (text.size() + partBytes - 1) / partBytes;
+    for (std::size_t part = 0; part < parts; ++part) {
+      sendMessage(json{{"id", request["id"]}, {"part", part}, {"parts", parts}, {"data", text.substr(part * partBytes, partBytes)}});
+    }
+  }
+  return answer(request["id"]);
+}
+
+void HostProcess::closeInput() {
+  if (input >= 0) close(input);
+  input = -1;
+}
+
+void HostProcess::terminate() {
+  if (pid > 0) kill(pid, SIGTERM);
+}
+
+std::optional<int> HostProcess::wait(int timeoutMilliseconds) {
+  if (pid <= 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

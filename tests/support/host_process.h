@@ -1,0 +1,48 @@
+// The native messaging host as a browser runs it: a child process spoken to in frames on its
+// standard input and output, for the tests and the benchmarks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class HostProcess {
+ public:
+  // Starts `executable` with Chromium's argument (the extension's origin).
+  explicit HostProcess(const std::string& executable);
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  ~HostProcess();
+
+  bool sendRaw(std::string_view bytes);
+  bool send(std::string_view frame);
+  bool sendMessage(const nlohmann::json& message) { return send(std::string_view(message.dump())); }
+
+  // The next frame as JSON; nothing when none arrives within the time or the output ends.
+  std::optional<nlohmann::json> receive(int timeoutMilliseconds = 60000);
+
+  // The answer text for `id`, parts joined; nothing on an error message or no answer.
+  std::optional<std::string> answer(const nlohmann::json& id, int timeoutMilliseconds = 60000);
+
+  // Sends a request, in parts of `partBytes` when its text is longer, and waits for its answer.
+  std::optional<std::string> call(const nlohmann::json& request, std::size_t partBytes = 1 << 20);
+
+  void closeInput();
+  void terminate();
+  // The exit status, or nothing when the process has not ended within the time.
+  std::optional<int> wait(int timeoutMilliseconds = 10000);
+
+  // Frames seen whose JSON did not parse, or bytes that were not frames.
+  int strayOutput = 0;
+
+ private:
+  bool readExactly(char* buffer, std::size_t length, int timeoutMilliseconds);
+
+  pid_t pid = -1;
+  int input = -1;
+  int output = -1;
+};
