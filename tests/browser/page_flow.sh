@@ -39,10 +39,10 @@ expected=()
   # extra ones ignored.
   for call in 'signApproval()' 'signReceipt(null, null)' 'signApproval(undefined, "3C612F3E")' \
               'signReceipt("x", 42)' 'signApproval({}, "3C612F3E")'; do
-    echo "eval plugin().$call"
+    echo "eval document.getElementById('signer').$call"
   done
-  echo 'eval plugin().signApproval("MIIB", "3C612F3E", 1, null)'
-  echo 'eval plugin().getVersion("extra")'
+  echo "eval document.getElementById('signer').signApproval(\"MIIB\", \"3C612F3E\", 1, null)"
+  echo "eval document.getElementById('signer').getVersion(\"extra\")"
   echo "dialog-cancel"
   echo "click choose"
 } >"$work/actions"

@@ -23,14 +23,13 @@ bool waitForDialog() {
 }
 
 // Waits for the certificate dialog and presses `keys` in it. "Tab Tab space Return" chooses
-// the first row: OK has the focus, then Cancel, then the list. (xdotool's own status is not
-// asked: the last key closes the window it still talks to.)
+// the first row: OK has the focus, then Cancel, then the list. The keys go to the focused
+// window, not to the dialog by name: the last one closes it, and xdotool would fail on the
+// gone window before releasing that key, which would then repeat into the next dialog.
 bool answerDialog(const std::string& keys) {
-  if (!waitForDialog()) return false;
-  const std::string command = "xdotool search --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync sleep 0.5 "
-                              "key --delay 100 " + keys + " 2>/dev/null";
-  std::system(command.c_str());
-  return true;
+  const std::string focus =
+      "timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync >/dev/null";
+  return std::system(focus.c_str()) == 0 && std::system(("xdotool sleep 0.5 key --delay 100 " + keys).c_str()) == 0;
 }
 
 json request(const json& id, const std::string& method, const json& args, const std::string& origin = kOrigin) {

@@ -34,7 +34,7 @@ constexpr char kUsage[] =
 
 class Document {
  public:
-  explicit Document(const char* file) : document(xmlReadFile(file, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR)) {
+  explicit Document(const char* file) : document(xmlReadFile(file, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_HUGE)) {
     if (!document) return;
     context.reset(xmlXPathNewContext(document.get()));
     xmlXPathRegisterNs(context.get(), BAD_CAST "ds", BAD_CAST "http://www.w3.org/2000/09/xmldsig#");
