@@ -3,9 +3,9 @@
 // away while the dialog is open. The dialog is answered with xdotool on the test's X display.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "dialog_answer.h"
 #include "engine_fixture.h"
 #include "host_process.h"
 #include "page_actions.h"
@@ -17,20 +17,6 @@ using nlohmann::json;
 
 const std::string kOrigin = "https://urzad.example";
 const std::string kOtherOrigin = "http://localhost:8443";
-
-bool waitForDialog() {
-  return std::system("timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' >/dev/null") == 0;
-}
-
-// Waits for the certificate dialog and presses `keys` in it. "Tab Tab space Return" chooses
-// the first row: OK has the focus, then Cancel, then the list. The keys go to the focused
-// window, not to the dialog by name: the last one closes it, and xdotool would fail on the
-// gone window before releasing that key, which would then repeat into the next dialog.
-bool answerDialog(const std::string& keys) {
-  const std::string focus =
-      "timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync >/dev/null";
-  return std::system(focus.c_str()) == 0 && std::system(("xdotool sleep 0.5 key --delay 100 " + keys).c_str()) == 0;
-}
 
 json request(const json& id, const std::string& method, const json& args, const std::string& origin = kOrigin) {
   return {{"id", id}, {"method", method}, {"args", args}, {"origin", origin}};
@@ -56,7 +42,7 @@ class HostProtocol : public TemporaryStore {
   // getCertificate for `origin`, with the dialog answered by `keys`.
   std::optional<std::string> chooseCertificate(int id, const std::string& origin, const std::string& keys) {
     host->sendMessage(request(id, "getCertificate", json::array(), origin));
-    EXPECT_TRUE(answerDialog(keys));
+    EXPECT_TRUE(answerCertificateDialog(keys));
     return host->answer(id);
   }
 
@@ -125,7 +111,7 @@ TEST_F(HostProtocol, TruncatedFrameEndsCleanly) {
 }
 
 TEST_F(HostProtocol, ConsentIsBoundToTheOriginTheCertificateWasChosenFor) {
-  const std::optional<std::string> chosen = chooseCertificate(1, kOrigin, "Tab Tab space Return");
+  const std::optional<std::string> chosen = chooseCertificate(1, kOrigin, kChooseFirstRow);
   ASSERT_TRUE(chosen.has_value());
   ASSERT_EQ(chosen->substr(0, 2), "0|");
   const std::string certificateText = chosen->substr(2);
@@ -148,7 +134,7 @@ TEST_F(HostProtocol, ConsentIsBoundToTheOriginTheCertificateWasChosenFor) {
 }
 
 TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
-  const std::optional<std::string> chosen = chooseCertificate(1, kOtherOrigin, "Tab Tab space Return");
+  const std::optional<std::string> chosen = chooseCertificate(1, kOtherOrigin, kChooseFirstRow);
   ASSERT_TRUE(chosen.has_value() && chosen->size() > 2);
   TemplateParts parts;
   parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
@@ -164,14 +150,14 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
 
 TEST_F(HostProtocol, EndOfInputDuringTheDialogEndsTheHost) {
   host->sendMessage(request(1, "getCertificate", json::array()));
-  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(waitForCertificateDialog());
   host->closeInput();
   EXPECT_EQ(host->wait(), 0);
 }
 
 TEST_F(HostProtocol, TerminationDuringTheDialogEndsTheHost) {
   host->sendMessage(request(1, "getCertificate", json::array()));
-  ASSERT_TRUE(waitForDialog());
+  ASSERT_TRUE(waitForCertificateDialog());
   host->terminate();
   EXPECT_EQ(host->wait(), 0);
 }
