@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "certs/crypto_context.h"
 #include "modal_driver.h"
 #include "ui/certificate_dialog.h"
+#include "ui/key_prompt_dialog.h"
 
 namespace {
 
@@ -167,6 +169,34 @@ TEST(DialogCertificateChooser, ChosenTextReachesTheCaller) {
   std::string chosen;
   EXPECT_EQ(chooser.showModal(context, chosen), CertificateChooser::kChosen);
   EXPECT_EQ(chosen, entry(2).certificateText);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RequestingOrigin, NamedAboveTheListAndInThePromptWithTheRestInPlace) {
+  CryptoContext context;
+  context.certificates.push_back({"Podmiot", "Wystawca", "01", "-----BEGIN CERTIFICATE-----\nQQ==\n-----END CERTIFICATE-----\n"});
+  CertificateDialog plain;
+  CertificateDialog asked;
+  plain.attachContext(&context);
+  asked.attachContext(&context);
+  asked.showRequestingOrigin("https://urząd.example:8443");
+  const auto* line = asked.findChild<QLabel*>("requestingOrigin");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), QString::fromUtf8("Żądanie strony: https://urząd.example:8443"));
+  EXPECT_EQ(plain.findChild<QLabel*>("requestingOrigin"), nullptr);
+  const auto* plainList = plain.findChild<QTreeWidget*>("certificateList");
+  const auto* askedList = asked.findChild<QTreeWidget*>("certificateList");
+  EXPECT_EQ(askedList->geometry().translated(0, -line->height()), plainList->geometry());
+  EXPECT_EQ(asked.height(), plain.height() + line->height());
+  EXPECT_GT(askedList->y(), line->geometry().bottom());
+
+  KeyPromptDialog prompt({"Jan Kowalski (karta)", true, false, -1}, "https://urząd.example:8443");
+  const auto* promptLine = prompt.findChild<QLabel*>("requestingOrigin");
+  ASSERT_NE(promptLine, nullptr);
+  EXPECT_EQ(promptLine->text(), line->text());
 }
 
 }  // namespace
