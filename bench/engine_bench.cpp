@@ -15,10 +15,10 @@
 
 namespace {
 
-void CompleteSignature(benchmark::State& state) {
-  BenchSigner store;
+// Signs the template as often as the benchmark asks.
+void completeRepeatedly(benchmark::State& state, const BenchSigner& store, const std::string& templateText) {
   SignEngine engine;
-  const std::string templateHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
+  const std::string templateHex = toHex(templateText);
   for (auto _ : state) {
     std::string signedHex;
     if (engine.completeSignature(store.certificateText.c_str(), templateHex.c_str(), Commitment::ProofOfApproval,
@@ -28,26 +28,21 @@ void CompleteSignature(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(signedHex.data());
   }
+}
+
+void CompleteSignature(benchmark::State& state) {
+  const BenchSigner store;
+  completeRepeatedly(state, store, signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
 
 // A 1 KB template signed with each signature method, by a key of its kind.
 void CompleteSignatureWithMethod(benchmark::State& state, const char* method, EVP_PKEY* key) {
-  BenchSigner store(key);
-  SignEngine engine;
+  const BenchSigner store(key);
   std::string text = signatureTemplate(1 << 10, false);
   const std::string rsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
   text.replace(text.find(rsaSha1), rsaSha1.size(), method);
-  const std::string templateHex = toHex(text);
-  for (auto _ : state) {
-    std::string signedHex;
-    if (engine.completeSignature(store.certificateText.c_str(), templateHex.c_str(), Commitment::ProofOfApproval,
-                                 signedHex) != 0) {
-      state.SkipWithError("completeSignature failed");
-      break;
-    }
-    benchmark::DoNotOptimize(signedHex.data());
-  }
+  completeRepeatedly(state, store, text);
 }
 
 void XmlsecDSigCtxSign(benchmark::State& state) {

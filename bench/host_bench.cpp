@@ -56,11 +56,7 @@ void SignThroughThePlugin(benchmark::State& state) {
   }
   const std::string documentHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   for (auto _ : state) {
-    std::string answer;
-    plugin.session->call(
-        [&](nsIXadesSigner& s, char** a) { return s.signApproval(store.certificateText.c_str(), documentHex.c_str(), a); },
-        answer);
-    if (answer.rfind("0|", 0) != 0) {
+    if (plugin.sign(store.certificateText, documentHex).rfind("0|", 0) != 0) {
       state.SkipWithError("signing through the plugin failed");
       break;
     }

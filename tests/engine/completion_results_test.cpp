@@ -20,6 +20,12 @@ std::string withReferences(const std::string& references) {
   return templateText(parts);
 }
 
+std::string withSignatureMethod(const std::string& uri) {
+  TemplateParts parts;
+  parts.signatureMethod = uri;
+  return templateText(parts);
+}
+
 const ResultCase kCases[] = {
     {"Approval", [] { return templateText(); }, Commitment::ProofOfApproval, 0},
     {"Receipt", [] { return templateText(); }, Commitment::ProofOfReceipt, 0},
@@ -51,19 +57,9 @@ const ResultCase kCases[] = {
     {"ReferenceWithoutDigestValue",
      [] { return withReferences("<ds:Reference URI=\"\"><ds:DigestMethod Algorithm=\"x:y\"/></ds:Reference>"); },
      Commitment::ProofOfApproval, 33},
-    {"UnknownSignatureMethod",
-     [] {
-       TemplateParts parts;
-       parts.signatureMethod = "http://www.w3.org/2000/09/xmldsig#hmac-sha1";
-       return templateText(parts);
-     },
+    {"UnknownSignatureMethod", [] { return withSignatureMethod("http://www.w3.org/2000/09/xmldsig#hmac-sha1"); },
      Commitment::ProofOfApproval, 33},
-    {"DsaSignatureMethod",
-     [] {
-       TemplateParts parts;
-       parts.signatureMethod = "http://www.w3.org/2000/09/xmldsig#dsa-sha1";
-       return templateText(parts);
-     },
+    {"DsaSignatureMethod", [] { return withSignatureMethod("http://www.w3.org/2000/09/xmldsig#dsa-sha1"); },
      Commitment::ProofOfApproval, 33},
     {"NotCanonicalXml10",
      [] {

@@ -162,14 +162,7 @@ class HostileTemplates : public TemporaryStore, public ::testing::WithParamInter
 TEST_P(HostileTemplates, AnswerTheirCode) {
   const std::string certificateText = pemOf(signer.get());
   const std::string documentHex = toHex(GetParam().document());
-  std::string text;
-  plugin.session->call(
-      [&](nsIXadesSigner& s, char** a) {
-        return GetParam().receipt ? s.signReceipt(certificateText.c_str(), documentHex.c_str(), a)
-                                  : s.signApproval(certificateText.c_str(), documentHex.c_str(), a);
-      },
-      text);
-  const Answer answer = parseAnswer(text);
+  const Answer answer = parseAnswer(plugin.sign(certificateText, documentHex, GetParam().receipt));
   ASSERT_EQ(answer.code, GetParam().code);
   if (answer.code != 0) return;
   std::string signedXml;
@@ -200,11 +193,7 @@ TEST_F(HostileTemplates, MemoryRunningOutAnswers7) {
   const auto signUnderALimit = [&] {
     const rlimit limit{mappedBytes() + (120u << 20), RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
-    std::string text;
-    plugin.session->call(
-        [&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText.c_str(), documentHex.c_str(), a); },
-        text);
-    std::_Exit(parseAnswer(text).code);
+    std::_Exit(parseAnswer(plugin.sign(certificateText, documentHex)).code);
   };
   EXPECT_EXIT(signUnderALimit(), ::testing::ExitedWithCode(7), "");
 }

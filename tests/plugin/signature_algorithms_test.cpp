@@ -92,11 +92,7 @@ class SignatureAlgorithms : public TemporaryStore, public ::testing::WithParamIn
 TEST_P(SignatureAlgorithms, SignWithTheMethodTheTemplateNames) {
   const std::string certificateText = pemOf(signer.get());
   const std::string documentHex = toHex(algorithmTemplate(GetParam().signatureMethod));
-  std::string text;
-  plugin.session->call(
-      [&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText.c_str(), documentHex.c_str(), a); },
-      text);
-  const Answer answer = parseAnswer(text);
+  const Answer answer = parseAnswer(plugin.sign(certificateText, documentHex));
   ASSERT_EQ(answer.code, GetParam().code);
   if (answer.code != 0) return;
   std::string signedXml;

@@ -58,11 +58,7 @@ class StoreShapes : public TemporaryStore, public ::testing::WithParamInterface<
   int signApproval() {
     const std::string certificateText = pemOf(signer.get());
     const std::string documentHex = toHex(templateText());
-    std::string answer;
-    plugin.session->call(
-        [&](nsIXadesSigner& s, char** a) { return s.signApproval(certificateText.c_str(), documentHex.c_str(), a); },
-        answer);
-    return parseAnswer(answer).code;
+    return parseAnswer(plugin.sign(certificateText, documentHex)).code;
   }
 
   X509Ptr signer;

@@ -21,6 +21,18 @@ struct EmbeddedPlugin {
     return session != nullptr;
   }
 
+  // The answer text of signApproval, or of signReceipt when `receipt`.
+  std::string sign(const std::string& certificateText, const std::string& documentHex, bool receipt = false) {
+    std::string answer;
+    session->call(
+        [&](nsIXadesSigner& signer, char** text) {
+          return receipt ? signer.signReceipt(certificateText.c_str(), documentHex.c_str(), text)
+                         : signer.signApproval(certificateText.c_str(), documentHex.c_str(), text);
+        },
+        answer);
+    return answer;
+  }
+
   void close() {
     session.reset();
     library.reset();
