@@ -121,11 +121,10 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   SignerCertificate certificate;
   if (const int code = readSignerCertificate(certificateText, *method, certificate); code != kOk) return code;
   if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate)) return kTemplateRejected;
-  const QualifyingPropertiesData data{
-      ids,     signatureTarget(), signingTime,
-      certificate, commitmentTypeOf(commitment), *method,
-      method->baselineProperties ? describeDataObjects(parts.signature, parts.signedInfo)
-                                 : std::vector<DataObjectFormat>{}};
+  std::vector<DataObjectFormat> formats;
+  if (method->baselineProperties) formats = describeDataObjects(parts.signature, parts.signedInfo);
+  const QualifyingPropertiesData data{ids,         signatureTarget(), signingTime, certificate,
+                                      commitmentTypeOf(commitment), *method, std::move(formats)};
   signedProperties = appendQualifyingProperties(parts.signature, dsig, data);
   return signedProperties != nullptr ? kOk : kNodeNotFound;
 }
