@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "encoding/utf8.h"
+
 namespace {
 
 struct AttributeKey {
@@ -33,22 +35,10 @@ std::string keyOf(const ASN1_OBJECT* object) {
 // The length of the UTF-8 sequence at the start of `text` when it is a character XML 1.0
 // can carry; 0 when it is not (a control character, U+FFFE, U+FFFF, a surrogate, or not UTF-8).
 std::size_t carriableLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = code << 6 | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-      code == 0xFFFF) {
-    return 0;
-  }
-  return length;
+  char32_t code = 0;
+  const std::size_t length = decodeUtf8(text, code);
+  const bool carriable = code >= 0x20 ? code != 0xFFFE && code != 0xFFFF : code == '\t' || code == '\n' || code == '\r';
+  return length > 0 && carriable ? length : 0;
 }
 
 // Every byte of what XML 1.0 cannot carry is written RFC 4514-style as a backslash and two
