@@ -71,7 +71,7 @@ xmlNode* firstEmptyUriReference(xmlNode* signedInfo) {
 int decodeTemplate(const char* documentHex, std::unique_ptr<char[]>& bytes, std::size_t& length) {
   const std::size_t digits = std::strlen(documentHex);
   if (digits % 2 != 0 || digits / 2 > kMaxTemplateBytes) return kTemplateRejected;
-  bytes.reset(new (std::nothrow) char[digits / 2 + 1]);
+  bytes.reset(new (std::nothrow) char[digits / 2]);
   if (!bytes) return kOutOfMemory;
   if (!hexDecodeStrict(documentHex, digits, reinterpret_cast<unsigned char*>(bytes.get()))) return kTemplateRejected;
   const std::string_view decoded(bytes.get(), digits / 2);

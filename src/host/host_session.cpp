@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
 const std::optional<std::string>& argument(const HostRequest& request, std::size_t index) {
   static const std::optional<std::string> absent;
   return index < request.args.size() ? request.args[index] : absent;
@@ -49,7 +47,7 @@ std::string HostSession::sign(HostRequest& request) {
   if (!certificateText || !documentHex) return answerPrefix(kMissingArgument);
   if (!consent.allows(request.origin, *certificateText)) return answerPrefix(kNoCertificateChosen);
   const MethodAnswer answer = request.method == "signApproval"
-                                  ? methods.signApproval(certificateText->c_str(), textOrNull(documentHex))
-                                  : methods.signReceipt(certificateText->c_str(), textOrNull(documentHex));
+                                  ? methods.signApproval(certificateText->c_str(), documentHex->c_str())
+                                  : methods.signReceipt(certificateText->c_str(), documentHex->c_str());
   return answerText(answer);
 }
