@@ -9,6 +9,7 @@
 
 #include "host/host_loop.h"
 #include "host/host_registration.h"
+#include "platform/store_cache.h"
 
 namespace {
 
@@ -62,5 +63,7 @@ int main(int argc, char** argv) {
   // whatever else would print there goes to standard error.
   const int channel = dup(STDOUT_FILENO);
   if (channel < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
-  return serveBrowser(channel);
+  const int status = serveBrowser(channel);
+  StoreCache::process().release();  // token modules finalised while their code is still loaded
+  return status;
 }

@@ -9,8 +9,7 @@
 
 #include "platform/file_key_source.h"
 #include "platform/name_text.h"
-#include "platform/private_key_file.h"
-#include "platform/store_file.h"
+#include "platform/store_cache.h"
 #include "platform/token_key_source.h"
 
 namespace fs = std::filesystem;
@@ -64,10 +63,12 @@ std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directo
     const std::vector<fs::path> files = regularFilesInNameOrder(directory, error);
     if (error) return nullptr;
     for (const fs::path& file : files) {
-      std::vector<unsigned char> data;
-      if (!isCertificateFile(file) || !readStoreFile(file, data)) continue;
-      const std::vector<BYTE> der = certificateDerOf(data);
-      if (auto record = CertificateRecord::fromDer(der.data(), der.size())) store->add(std::move(record), file);
+      if (!isCertificateFile(file)) continue;
+      const auto der = StoreCache::process().certificateFiles.get(file, [](std::vector<unsigned char> data) {
+        return std::make_shared<const std::vector<BYTE>>(certificateDerOf(data));
+      });
+      if (!der) continue;
+      if (auto record = CertificateRecord::fromDer(der->data(), der->size())) store->add(std::move(record), file);
     }
   } else if (error) {
     return nullptr;
@@ -77,7 +78,7 @@ std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directo
 }
 
 void CertificateStore::addTokenCertificates() {
-  tokens = TokenModules::load();
+  tokens = StoreCache::process().tokenModules();
   if (!tokens) return;
   for (TokenCertificate& onToken : tokenCertificates(*tokens)) {
     auto record = CertificateRecord::fromDer(onToken.der.data(), onToken.der.size());
@@ -110,10 +111,8 @@ std::unique_ptr<KeySource> CertificateStore::findKey(const CertificateRecord& re
   for (const fs::path& candidate : regularFilesInNameOrder(directory, error)) {
     if (candidate == paired || !isKeyFile(candidate)) continue;
     // Only a plain key shows whether it matches; an encrypted one needs its certificate's name.
-    std::vector<unsigned char> data;
-    EvpPkeyPtr key;
-    if (readStoreFile(candidate, data) && decodePrivateKey(data, nullptr, key) == KeyDecoding::Decoded &&
-        EVP_PKEY_eq(key.get(), publicKey) == 1) {
+    const auto keyFile = StoreCache::process().keyFiles.get(candidate, &KeyFile::read);
+    if (keyFile && keyFile->plainKey && EVP_PKEY_eq(keyFile->plainKey.get(), publicKey) == 1) {
       return FileKeySource::open(candidate, publicKey, label);
     }
   }

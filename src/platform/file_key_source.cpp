@@ -5,7 +5,6 @@
 
 #include "platform/key_prompt.h"
 #include "platform/private_key_file.h"
-#include "platform/store_file.h"
 
 namespace {
 constexpr int kPasswordTries = 3;
@@ -66,23 +65,27 @@ DWORD signDigestWithKey(EVP_PKEY* key, const HashAlgorithm& hash, const unsigned
   return toFixedLength(signature, half) ? 0 : NTE_FAIL;
 }
 
-FileKeySource::FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certificateKey, std::string label)
-    : data(std::move(data)), label(std::move(label)) {
+FileKeySource::FileKeySource(std::shared_ptr<const KeyFile> file, EVP_PKEY* certificateKey, std::string label)
+    : file(std::move(file)), label(std::move(label)) {
   EVP_PKEY_up_ref(certificateKey);
   this->certificateKey.reset(certificateKey);
 }
 
-std::unique_ptr<FileKeySource> FileKeySource::open(const std::filesystem::path& file, EVP_PKEY* certificateKey,
+std::unique_ptr<FileKeySource> FileKeySource::open(const std::filesystem::path& path, EVP_PKEY* certificateKey,
                                                    std::string label) {
-  std::vector<unsigned char> data;
-  if (certificateKey == nullptr || !readStoreFile(file, data)) return nullptr;
-  std::unique_ptr<FileKeySource> source(new FileKeySource(std::move(data), certificateKey, std::move(label)));
-  switch (decodePrivateKey(source->data, nullptr, source->key)) {
+  if (certificateKey == nullptr) return nullptr;
+  std::shared_ptr<const KeyFile> file = StoreCache::process().keyFiles.get(path, &KeyFile::read);
+  if (!file) return nullptr;
+  switch (file->decoding) {
     case KeyDecoding::NeedsPassword:
+      return std::unique_ptr<FileKeySource>(new FileKeySource(std::move(file), certificateKey, std::move(label)));
+    case KeyDecoding::Decoded: {
+      if (EVP_PKEY_eq(file->plainKey.get(), certificateKey) != 1) return nullptr;
+      std::unique_ptr<FileKeySource> source(new FileKeySource(file, certificateKey, std::move(label)));
+      EVP_PKEY_up_ref(file->plainKey.get());
+      source->key.reset(file->plainKey.get());
       return source;
-    case KeyDecoding::Decoded:
-      if (EVP_PKEY_eq(source->key.get(), certificateKey) == 1) return source;
-      return nullptr;
+    }
     case KeyDecoding::WrongPasswordOrNotAKey:
       return nullptr;
   }
@@ -99,7 +102,7 @@ DWORD FileKeySource::unlock(KeyPrompt* prompt) {
       return SCARD_W_CANCELLED_BY_USER;
     }
     EvpPkeyPtr candidate;
-    if (decodePrivateKey(data, &password, candidate) == KeyDecoding::Decoded) {
+    if (decodePrivateKey(file->data, &password, candidate) == KeyDecoding::Decoded) {
       if (EVP_PKEY_eq(candidate.get(), certificateKey.get()) != 1) return NTE_FAIL;
       key = std::move(candidate);
       return 0;

@@ -8,6 +8,7 @@
 
 #include "platform/key_source.h"
 #include "platform/openssl_handles.h"
+#include "platform/store_cache.h"
 
 class FileKeySource : public KeySource {
  public:
@@ -21,10 +22,10 @@ class FileKeySource : public KeySource {
                    KeyPrompt* prompt, std::vector<BYTE>& signature) override;
 
  private:
-  FileKeySource(std::vector<unsigned char> data, EVP_PKEY* certificateKey, std::string label);
+  FileKeySource(std::shared_ptr<const KeyFile> file, EVP_PKEY* certificateKey, std::string label);
   DWORD unlock(KeyPrompt* prompt);
 
-  std::vector<unsigned char> data;
+  std::shared_ptr<const KeyFile> file;
   EvpPkeyPtr certificateKey;
   std::string label;
   EvpPkeyPtr key;  // set once the key is readable

@@ -11,11 +11,15 @@ std::string trimmedLabel(const CK_UTF8CHAR* label, std::size_t length) {
   return text;
 }
 
-std::vector<CK_SLOT_ID> slotsWithTokens(CK_FUNCTION_LIST* module) {
+// Listing slots fails only when the module itself does (it was finalised behind our back, its
+// daemon went away): the modules are then marked for loading again.
+std::vector<CK_SLOT_ID> slotsWithTokens(const TokenModules& modules, CK_FUNCTION_LIST* module) {
   CK_ULONG count = 0;
-  if (module->C_GetSlotList(CK_TRUE, nullptr, &count) != CKR_OK || count == 0) return {};
-  std::vector<CK_SLOT_ID> slots(count);
-  if (module->C_GetSlotList(CK_TRUE, slots.data(), &count) != CKR_OK) return {};
+  CK_RV result = module->C_GetSlotList(CK_TRUE, nullptr, &count);
+  std::vector<CK_SLOT_ID> slots(result == CKR_OK ? count : 0);
+  if (result == CKR_OK && count > 0) result = module->C_GetSlotList(CK_TRUE, slots.data(), &count);
+  if (result != CKR_OK && result != CKR_BUFFER_TOO_SMALL) modules.markFailed();
+  if (result != CKR_OK) return {};
   slots.resize(count);
   return slots;
 }
@@ -45,7 +49,9 @@ std::shared_ptr<TokenModules> TokenModules::load() {
   return std::shared_ptr<TokenModules>(new TokenModules(modules));
 }
 
-TokenModules::~TokenModules() { p11_kit_modules_finalize_and_release(modules); }
+TokenModules::~TokenModules() {
+  if (!abandoned) p11_kit_modules_finalize_and_release(modules);
+}
 
 std::vector<CK_FUNCTION_LIST*> TokenModules::personalModules() const {
   std::vector<CK_FUNCTION_LIST*> personal;
@@ -92,7 +98,7 @@ std::vector<BYTE> TokenSession::attribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_
 std::vector<TokenCertificate> tokenCertificates(const TokenModules& modules) {
   std::vector<TokenCertificate> found;
   for (CK_FUNCTION_LIST* module : modules.personalModules()) {
-    for (CK_SLOT_ID slot : slotsWithTokens(module)) appendCertificatesOfSlot(module, slot, found);
+    for (CK_SLOT_ID slot : slotsWithTokens(modules, module)) appendCertificatesOfSlot(module, slot, found);
   }
   return found;
 }

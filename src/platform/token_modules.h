@@ -8,6 +8,7 @@
 #include <p11-kit/p11-kit.h>
 #include <p11-kit/pkcs11.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,18 @@ class TokenModules {
   // certificates) is left out.
   std::vector<CK_FUNCTION_LIST*> personalModules() const;
 
+  // A module stopped answering as a loaded one does: whoever keeps the modules loads them again.
+  void markFailed() const { hasFailed = true; }
+  bool failed() const { return hasFailed; }
+
+  // Destruction then leaves the modules as they are, for when finalising them is no longer safe.
+  void abandon() { abandoned = true; }
+
  private:
   explicit TokenModules(CK_FUNCTION_LIST** modules) : modules(modules) {}
   CK_FUNCTION_LIST** modules;
+  mutable std::atomic<bool> hasFailed{false};
+  bool abandoned = false;
 };
 
 // A session on one token, closed on every path.

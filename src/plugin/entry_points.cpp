@@ -4,6 +4,7 @@
 
 #include "certs/crypto_context.h"
 #include "platform/browser_funcs.h"
+#include "platform/store_cache.h"
 #include "plugin/npp_callbacks.h"
 #include "plugin/registration.h"
 #include "plugin/user_interface_wiring.h"
@@ -17,7 +18,8 @@ NPError PluginGlobalInit() {
   return NPERR_NO_ERROR;
 }
 
-void PluginGlobalShutdown() {}
+// The browser unloads the library next: token modules must be finalised before their code goes.
+void PluginGlobalShutdown() { StoreCache::process().release(); }
 
 uint8_t majorVersion(uint16_t version) { return static_cast<uint8_t>(version >> 8); }
 

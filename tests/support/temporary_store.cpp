@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "certs/crypto_context.h"
+#include "platform/store_cache.h"
 
 void TemporaryStore::SetUp() {
   char pattern[] = "/tmp/ovrel-test-XXXXXX";
@@ -19,6 +20,7 @@ void TemporaryStore::TearDown() {
   CryptoContext::process().keyPrompt = nullptr;
   CryptoContext::process().certificates.clear();
   unsetenv("OVREL_SIGN_STORE");
+  StoreCache::process().release();  // as the process's end would: token modules see the next test's settings
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
