@@ -87,6 +87,33 @@ void Base64Decode(benchmark::State& state) {
 
 BENCHMARK(Memcpy)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
 BENCHMARK(HexEncode)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
+// The engine's own use: into memory already there, the page's text checked digit by digit.
+void HexEncodeInto(benchmark::State& state) {
+  const auto data = randomBytes(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> text(2 * data.size());
+  for (auto _ : state) {
+    hexEncodeInto(data.data(), data.size(), text.data());
+    benchmark::DoNotOptimize(text.data());
+    benchmark::ClobberMemory();
+  }
+  setBytes(state, data.size());
+}
+
+void HexDecodeStrict(benchmark::State& state) {
+  const auto data = randomBytes(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> text(2 * data.size());
+  hexEncodeInto(data.data(), data.size(), text.data());
+  std::vector<unsigned char> bytes(data.size());
+  for (auto _ : state) {
+    if (!hexDecodeStrict(text.data(), text.size(), bytes.data())) state.SkipWithError("not hex");
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  setBytes(state, data.size());
+}
+
+BENCHMARK(HexEncodeInto)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
+BENCHMARK(HexDecodeStrict)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
 BENCHMARK(HexDecode)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
 BENCHMARK(Base64Encode)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);
 BENCHMARK(Base64Decode)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20);

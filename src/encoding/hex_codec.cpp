@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "result_codes.h"
 
@@ -24,6 +26,34 @@ constexpr std::array<unsigned char, 256> makeNibbleTable(unsigned char other) {
 constexpr std::array<unsigned char, 256> kNibbleOf = makeNibbleTable(0);
 constexpr std::array<unsigned char, 256> kStrictNibbleOf = makeNibbleTable(kNotADigit);
 constexpr char kDigits[] = "0123456789ABCDEF";
+
+// Both digits of every byte value, so that encoding looks up once per byte.
+constexpr std::array<std::array<char, 2>, 256> makeDigitPairs() {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+  return pairs;
+}
+
+constexpr std::array<std::array<char, 2>, 256> kDigitPairs = makeDigitPairs();
+
+// The byte two digits stand for, looked up by both characters at once as they lie in memory;
+// kNotAPair when either is no digit.
+constexpr uint16_t kNotAPair = 0x100;
+
+std::vector<uint16_t> makeBytePairTable() {
+  std::vector<uint16_t> table(1 << 16);
+  for (std::size_t first = 0; first < 256; ++first) {
+    for (std::size_t second = 0; second < 256; ++second) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+      uint16_t index;
+      std::memcpy(&index, pair, 2);
+      const unsigned char high = kStrictNibbleOf[first];
+      const unsigned char low = kStrictNibbleOf[second];
+      table[index] = (high | low) & kNotADigit ? kNotAPair : static_cast<uint16_t>(high << 4 | low);
+    }
+  }
+  return table;
+}
 
 }  // namespace
 
@@ -60,22 +90,20 @@ int hexDecode(const char* text, unsigned char** bytes, std::size_t* length, int 
 }
 
 bool hexDecodeStrict(const char* text, std::size_t digits, unsigned char* bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(text);
-  unsigned char invalid = 0;
+  static const std::vector<uint16_t> byteOfPair = makeBytePairTable();
+  uint16_t invalid = 0;
   for (std::size_t i = 0; i < digits / 2; ++i) {
-    const unsigned char high = kStrictNibbleOf[in[2 * i]];
-    const unsigned char low = kStrictNibbleOf[in[2 * i + 1]];
-    invalid |= high | low;
-    bytes[i] = static_cast<unsigned char>(high << 4 | (low & 0x0F));
+    uint16_t pair;
+    std::memcpy(&pair, text + 2 * i, 2);
+    const uint16_t value = byteOfPair[pair];
+    invalid |= value;
+    bytes[i] = static_cast<unsigned char>(value);
   }
-  return (invalid & kNotADigit) == 0;
+  return (invalid & kNotAPair) == 0;
 }
 
 void hexEncodeInto(const unsigned char* bytes, std::size_t length, char* text) {
-  for (std::size_t i = 0; i < length; ++i) {
-    text[2 * i] = kDigits[bytes[i] >> 4];
-    text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-  }
+  for (std::size_t i = 0; i < length; ++i) std::memcpy(text + 2 * i, kDigitPairs[bytes[i]].data(), 2);
 }
 
 int hexEncode(const unsigned char* bytes, std::size_t length, char** text) {

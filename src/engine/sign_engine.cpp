@@ -32,16 +32,26 @@ int SignEngine::chooseCertificate(std::string& certificateText) {
   }
 }
 
-int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
-                                  std::string& signedDocumentHex) {
+int SignEngine::completeSignature(std::optional<std::string_view> certificateText,
+                                  std::optional<std::string_view> documentHex, Commitment commitment,
+                                  HexOutput& output) {
   try {
     const LibxmlCallScope scope;
     SignatureCompletion completion(commitment);
-    std::string output;
-    const int code = completion.run(certificateText, documentHex, output);
-    if (code == kOk) signedDocumentHex = std::move(output);
-    return code;
+    return completion.run(certificateText, documentHex, output);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
+}
+
+int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
+                                  std::string& signedDocumentHex) {
+  const auto textOrAbsent = [](const char* text) {
+    return text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
+  };
+  std::string output;
+  StringHexOutput into(output);
+  const int code = completeSignature(textOrAbsent(certificateText), textOrAbsent(documentHex), commitment, into);
+  if (code == kOk) signedDocumentHex = std::move(output);
+  return code;
 }

@@ -5,7 +5,11 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/hex_output.h"
 
 enum class Commitment : int32_t { ProofOfApproval = 0, ProofOfReceipt = 1 };
 
@@ -19,9 +23,14 @@ class SignEngine {
   // Lets the user pick a certificate; on 0, certificateText holds its PEM text.
   int chooseCertificate(std::string& certificateText);
 
-  // Completes the XAdES signature of the template carried in documentHex; on 0,
-  // signedDocumentHex holds the signed document in canonical form as upper-case hex text.
-  // Other results: 6, 21, 33, 34, 90 (see the result codes).
+  // Completes the XAdES signature of the template carried in documentHex; on 0, the signed
+  // document in canonical form as upper-case hex text has been written to `output` (which is
+  // asked for room only then). Other results: 6 (a text absent), 7, 21, 33, 34, 90 (see the
+  // result codes). Each text ends at its first zero character, if it has one.
+  int completeSignature(std::optional<std::string_view> certificateText, std::optional<std::string_view> documentHex,
+                        Commitment commitment, HexOutput& output);
+
+  // The same with zero-terminated texts (null: absent), the hex text into a string.
   int completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
                         std::string& signedDocumentHex);
 

@@ -11,6 +11,7 @@
 #include "encoding/base64_codec.h"
 #include "encoding/hex_codec.h"
 #include "engine/canonical_xml.h"
+#include "engine/chunked_text.h"
 #include "engine/qualifying_properties.h"
 #include "engine/signature_uris.h"
 #include "engine/signing_time.h"
@@ -68,31 +69,37 @@ xmlNode* firstEmptyUriReference(xmlNode* signedInfo) {
 
 // The template's bytes: strict hex digits; a zero byte ends the text, and only zero bytes
 // may follow it.
-int decodeTemplate(const char* documentHex, std::unique_ptr<char[]>& bytes, std::size_t& length) {
-  const std::size_t digits = std::strlen(documentHex);
+int decodeTemplate(std::string_view documentHex, std::unique_ptr<char[]>& bytes, std::size_t& length) {
+  const std::size_t digits = documentHex.size();
   if (digits % 2 != 0 || digits / 2 > kMaxTemplateBytes) return kTemplateRejected;
   bytes.reset(new (std::nothrow) char[digits / 2]);
   if (!bytes) return kOutOfMemory;
-  if (!hexDecodeStrict(documentHex, digits, reinterpret_cast<unsigned char*>(bytes.get()))) return kTemplateRejected;
+  if (!hexDecodeStrict(documentHex.data(), digits, reinterpret_cast<unsigned char*>(bytes.get()))) {
+    return kTemplateRejected;
+  }
   const std::string_view decoded(bytes.get(), digits / 2);
   length = std::min(decoded.find('\0'), decoded.size());
   if (decoded.find_first_not_of('\0', length) != std::string_view::npos) return kTemplateRejected;
   return kOk;
 }
 
+std::string_view upToZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
+
 }  // namespace
 
-int SignatureCompletion::run(const char* certificateText, const char* documentHex, std::string& signedDocumentHex) {
-  if (certificateText == nullptr || documentHex == nullptr) return kMissingArgument;
-  if (const int code = readTemplate(documentHex); code != kOk) return code;
+int SignatureCompletion::run(std::optional<std::string_view> certificateText,
+                             std::optional<std::string_view> documentHex, HexOutput& output) {
+  if (!certificateText || !documentHex) return kMissingArgument;
+  const std::string certificate(upToZero(*certificateText));
+  if (const int code = readTemplate(upToZero(*documentHex)); code != kOk) return code;
   if (const int code = examineTemplate(); code != kOk) return code;
-  if (const int code = addQualifyingProperties(certificateText); code != kOk) return code;
+  if (const int code = addQualifyingProperties(certificate.c_str()); code != kOk) return code;
   if (const int code = referenceSignedProperties(); code != kOk) return code;
-  if (const int code = signSignedInfo(certificateText); code != kOk) return code;
-  return writeSignedDocument(signedDocumentHex);
+  if (const int code = signSignedInfo(certificate.c_str()); code != kOk) return code;
+  return writeSignedDocument(output);
 }
 
-int SignatureCompletion::readTemplate(const char* documentHex) {
+int SignatureCompletion::readTemplate(std::string_view documentHex) {
   std::unique_ptr<char[]> bytes;
   std::size_t length = 0;
   if (const int code = decodeTemplate(documentHex, bytes, length); code != kOk) return code;
@@ -174,13 +181,19 @@ void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64
   xmlAddNextSibling(parts.signedInfo, signatureValue);
 }
 
-int SignatureCompletion::writeSignedDocument(std::string& signedDocumentHex) {
-  std::string canonical;
-  if (!canonicalDocument(document.get(), canonical) || canonical.empty()) return kTemplateRejected;
-  // The tree is done with; letting it go before the hex text grows keeps large documents
-  // from peaking with both.
+// The canonical text is kept in pieces until the tree is gone; each piece is then written
+// as hex straight into the output and let go, so the document is never held three times.
+int SignatureCompletion::writeSignedDocument(HexOutput& output) {
+  ChunkedText canonical;
+  if (!writeCanonicalDocument(document.get(), Comments::Without, canonical) || canonical.size() == 0) {
+    return kTemplateRejected;
+  }
   document.reset();
-  signedDocumentHex.resize(2 * canonical.size());
-  hexEncodeInto(reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), signedDocumentHex.data());
+  char* hex = output.reserve(2 * canonical.size());
+  if (hex == nullptr) return kOutOfMemory;
+  canonical.drain([&hex](std::string_view piece) {
+    hexEncodeInto(reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), hex);
+    hex += 2 * piece.size();
+  });
   return kOk;
 }

@@ -2,9 +2,12 @@
 // of steps whose first failure decides the result.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/element_ids.h"
+#include "engine/hex_output.h"
 #include "engine/libxml_handles.h"
 #include "engine/sign_engine.h"
 #include "engine/signature_method.h"
@@ -14,16 +17,19 @@ class SignatureCompletion {
  public:
   explicit SignatureCompletion(Commitment commitment) : commitment(commitment) {}
 
-  int run(const char* certificateText, const char* documentHex, std::string& signedDocumentHex);
+  // Absent texts answer 6. The certificate text ends at its first zero character, as the
+  // text the page's method passes does; so does the document's hex text.
+  int run(std::optional<std::string_view> certificateText, std::optional<std::string_view> documentHex,
+          HexOutput& output);
 
  private:
-  int readTemplate(const char* documentHex);
+  int readTemplate(std::string_view documentHex);
   int examineTemplate();
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);
   void placeSignatureValue(const std::string& signatureBase64);
-  int writeSignedDocument(std::string& signedDocumentHex);
+  int writeSignedDocument(HexOutput& output);
   std::string signatureTarget();
 
   Commitment commitment;

@@ -2,6 +2,8 @@
 
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -18,11 +20,25 @@ constexpr int kTemplateOptions = XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE
                                  XML_PARSE_NOWARNING | XML_PARSE_HUGE;
 constexpr int kCanonicalTextOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
 
+// What the handlers below note about one parse, through the parser's _private pointer.
+struct ParseState {
+  bool refused = false;
+  bool outOfMemory = false;  // libxml2 overwrites errNo with the errors that follow
+};
+
+ParseState& stateOf(void* context) {
+  return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(context)->_private);
+}
+
 // Stand in for the SAX handlers that would declare an entity: the parse stops there.
 void refuseDeclaration(void* context) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  parser->_private = parser;  // marks the refusal
-  xmlStopParser(parser);
+  stateOf(context).refused = true;
+  xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
+// Errors are not shown (the options say so); only running out of memory is noted.
+void noteError(void* context, xmlError* error) {
+  if (error != nullptr && error->code == XML_ERR_NO_MEMORY) stateOf(context).outOfMemory = true;
 }
 
 void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
@@ -32,6 +48,18 @@ void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*,
 void refuseUnparsedEntityDeclaration(void* context, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
   refuseDeclaration(context);
 }
+
+struct TextReader {
+  std::string_view rest;
+
+  static int read(void* context, char* buffer, int length) {
+    auto& reader = *static_cast<TextReader*>(context);
+    const std::size_t count = std::min(reader.rest.size(), static_cast<std::size_t>(length));
+    std::memcpy(buffer, reader.rest.data(), count);
+    reader.rest.remove_prefix(count);
+    return static_cast<int>(count);
+  }
+};
 
 bool namesSomethingOutside(const xmlDoc* document) {
   const xmlDtd* dtd = document->intSubset;
@@ -46,8 +74,13 @@ int parse(std::string_view text, int options, XmlDocPtr& parsed) {
   xmlCtxtUseOptions(context.get(), options);
   context->sax->entityDecl = refuseEntityDeclaration;
   context->sax->unparsedEntityDecl = refuseUnparsedEntityDeclaration;
+  context->sax->serror = noteError;
+  ParseState state;
+  context->_private = &state;
+  // Read in pieces from the caller's text: libxml2 would otherwise copy it whole first.
+  TextReader reader{text};
   xmlParserInputBufferPtr buffer =
-      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+      xmlParserInputBufferCreateIO(&TextReader::read, nullptr, &reader, XML_CHAR_ENCODING_NONE);
   if (buffer == nullptr) return kOutOfMemory;
   xmlParserInputPtr input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
   if (input == nullptr) {
@@ -58,8 +91,8 @@ int parse(std::string_view text, int options, XmlDocPtr& parsed) {
   xmlParseDocument(context.get());
   XmlDocPtr document(context->myDoc);
   context->myDoc = nullptr;
-  if (context->errNo == XML_ERR_NO_MEMORY) return kOutOfMemory;
-  if (!document || !context->wellFormed || context->_private != nullptr || context->errNo == XML_ERR_USER_STOP ||
+  if (state.outOfMemory || context->errNo == XML_ERR_NO_MEMORY) return kOutOfMemory;
+  if (!document || !context->wellFormed || state.refused || context->errNo == XML_ERR_USER_STOP ||
       xmlDocGetRootElement(document.get()) == nullptr) {
     return kTemplateRejected;
   }

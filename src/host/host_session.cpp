@@ -46,8 +46,9 @@ std::string HostSession::sign(HostRequest& request) {
   const std::optional<std::string>& documentHex = argument(request, 1);
   if (!certificateText || !documentHex) return answerPrefix(kMissingArgument);
   if (!consent.allows(request.origin, *certificateText)) return answerPrefix(kNoCertificateChosen);
-  const MethodAnswer answer = request.method == "signApproval"
-                                  ? methods.signApproval(certificateText->c_str(), documentHex->c_str())
-                                  : methods.signReceipt(certificateText->c_str(), documentHex->c_str());
-  return answerText(answer);
+  std::string answer = answerPrefix(kOk);
+  StringHexOutput payload(answer);
+  const int code = request.method == "signApproval" ? methods.signApproval(*certificateText, *documentHex, payload)
+                                                    : methods.signReceipt(*certificateText, *documentHex, payload);
+  return code == kOk ? answer : answerPrefix(code);
 }

@@ -17,16 +17,10 @@ MethodAnswer PageMethods::getCertificate() {
   return answer;
 }
 
-MethodAnswer PageMethods::signApproval(const char* certificateText, const char* documentHex) {
-  return sign(certificateText, documentHex, Commitment::ProofOfApproval);
+int PageMethods::signApproval(TextArgument certificateText, TextArgument documentHex, HexOutput& payload) {
+  return engine.completeSignature(certificateText, documentHex, Commitment::ProofOfApproval, payload);
 }
 
-MethodAnswer PageMethods::signReceipt(const char* certificateText, const char* documentHex) {
-  return sign(certificateText, documentHex, Commitment::ProofOfReceipt);
-}
-
-MethodAnswer PageMethods::sign(const char* certificateText, const char* documentHex, Commitment commitment) {
-  MethodAnswer answer;
-  answer.code = engine.completeSignature(certificateText, documentHex, commitment, answer.payload);
-  return answer;
+int PageMethods::signReceipt(TextArgument certificateText, TextArgument documentHex, HexOutput& payload) {
+  return engine.completeSignature(certificateText, documentHex, Commitment::ProofOfReceipt, payload);
 }

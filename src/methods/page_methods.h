@@ -3,10 +3,17 @@
 // gets back.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/hex_output.h"
 #include "engine/sign_engine.h"
+
+// A text argument of a method; absent when the page passed none (or no text).
+using TextArgument = std::optional<std::string_view>;
+
+inline TextArgument textArgument(const char* text) { return text != nullptr ? TextArgument(text) : std::nullopt; }
 
 struct MethodAnswer {
   int code = 0;
@@ -23,12 +30,10 @@ class PageMethods {
   static std::string_view version();
 
   MethodAnswer getCertificate();
-  // Absent texts (null) answer 6.
-  MethodAnswer signApproval(const char* certificateText, const char* documentHex);
-  MethodAnswer signReceipt(const char* certificateText, const char* documentHex);
-
- private:
-  MethodAnswer sign(const char* certificateText, const char* documentHex, Commitment commitment);
+  // The code; on 0 the signed document's hex text, the payload, is in `payload` (which the
+  // front end's answer text carries after answerPrefix(0)). Absent texts answer 6.
+  int signApproval(TextArgument certificateText, TextArgument documentHex, HexOutput& payload);
+  int signReceipt(TextArgument certificateText, TextArgument documentHex, HexOutput& payload);
 
   SignEngine engine;
 };

@@ -9,6 +9,10 @@ void* NPN_MemAlloc(uint32_t size) {
   return BrowserFuncs.memalloc(size);
 }
 
+void NPN_MemFree(void* memory) {
+  if (memory != nullptr && BrowserFuncs.memfree != nullptr) BrowserFuncs.memfree(memory);
+}
+
 NPError NPN_SetValue(NPP instance, NPPVariable variable, void* value) {
   return BrowserFuncs.setvalue == nullptr ? NPERR_GENERIC_ERROR : BrowserFuncs.setvalue(instance, variable, value);
 }

@@ -14,6 +14,8 @@ extern NPNetscapeFuncs BrowserFuncs;
 // Memory from the browser's allocator; it belongs to the browser once handed over. Null when the
 // browser has none to give or no table was accepted yet.
 void* NPN_MemAlloc(uint32_t size);
+// Gives back memory from NPN_MemAlloc that was never handed over.
+void NPN_MemFree(void* memory);
 
 // Tells the browser about the instance (here: that it draws no window).
 NPError NPN_SetValue(NPP instance, NPPVariable variable, void* value);

@@ -27,16 +27,14 @@ Method methodOf(NPIdentifier name) {
   return Method::None;
 }
 
-// A text argument as the component path hands it on: a zero-terminated copy of a string, or
-// absent when the argument is missing, null, undefined or not a string. Extra arguments are
-// ignored, as script ignores them for any function.
-std::optional<std::string> textArgument(const NPVariant* arguments, uint32_t count, uint32_t index) {
+// A text argument where the browser holds it (the document may be many megabytes), or absent
+// when the argument is missing, null, undefined or not a string. Extra arguments are ignored,
+// as script ignores them for any function.
+TextArgument textArgument(const NPVariant* arguments, uint32_t count, uint32_t index) {
   if (index >= count || arguments[index].type != NPVariantType_String) return std::nullopt;
   const NPString& text = arguments[index].value.stringValue;
-  return std::string(text.UTF8Characters, text.UTF8Length);
+  return std::string_view(text.UTF8Characters, text.UTF8Length);
 }
-
-const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 bool refuse(NPObject* object, const char* message) {
   NPN_SetException(object, message);
@@ -51,11 +49,8 @@ nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* argument
       return peer.getCertificate(answer);
     case Method::SignApproval:
     case Method::SignReceipt: {
-      const std::optional<std::string> certificateText = textArgument(arguments, count, 0);
-      const std::optional<std::string> documentHex = textArgument(arguments, count, 1);
-      return method == Method::SignApproval
-                 ? peer.signApproval(textOrNull(certificateText), textOrNull(documentHex), answer)
-                 : peer.signReceipt(textOrNull(certificateText), textOrNull(documentHex), answer);
+      return peer.sign(method == Method::SignApproval ? Commitment::ProofOfApproval : Commitment::ProofOfReceipt,
+                       textArgument(arguments, count, 0), textArgument(arguments, count, 1), answer);
     }
     case Method::None:
       break;
@@ -63,8 +58,8 @@ nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* argument
   return NS_NOINTERFACE;
 }
 
-// No exception may reach the browser: memory that runs out while the arguments are copied is
-// answered like memory that runs out inside the method.
+// No exception may reach the browser: memory that runs out outside the engine is answered
+// like memory that runs out inside it.
 nsresult callPeerSafely(ScriptablePeer& peer, Method method, const NPVariant* arguments, uint32_t count,
                         char** answer) {
   try {

@@ -38,9 +38,18 @@ nsresult ScriptablePeer::getVersion(char** answer) { return handOutAnswer(PageMe
 nsresult ScriptablePeer::getCertificate(char** answer) { return handOutAnswer(methods.getCertificate(), answer); }
 
 nsresult ScriptablePeer::signApproval(const char* certificateText, const char* documentHex, char** answer) {
-  return handOutAnswer(methods.signApproval(certificateText, documentHex), answer);
+  return sign(Commitment::ProofOfApproval, textArgument(certificateText), textArgument(documentHex), answer);
 }
 
 nsresult ScriptablePeer::signReceipt(const char* certificateText, const char* documentHex, char** answer) {
-  return handOutAnswer(methods.signReceipt(certificateText, documentHex), answer);
+  return sign(Commitment::ProofOfReceipt, textArgument(certificateText), textArgument(documentHex), answer);
+}
+
+nsresult ScriptablePeer::sign(Commitment commitment, TextArgument certificateText, TextArgument documentHex,
+                              char** answer) {
+  BrowserAnswer built;
+  const int code = commitment == Commitment::ProofOfApproval
+                       ? methods.signApproval(certificateText, documentHex, built)
+                       : methods.signReceipt(certificateText, documentHex, built);
+  return built.handOut(code, answer);
 }

@@ -28,6 +28,9 @@ class ScriptablePeer final : public nsIXadesSigner, public PeerClassInfo {
   nsresult signApproval(const char* certificateText, const char* documentHex, char** answer) override;
   nsresult signReceipt(const char* certificateText, const char* documentHex, char** answer) override;
 
+  // The same for texts that need not end in a zero (npruntime's strings), read where they lie.
+  nsresult sign(Commitment commitment, TextArgument certificateText, TextArgument documentHex, char** answer);
+
  private:
   ~ScriptablePeer() = default;
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/canonical_xml.h"
+#include "engine/chunked_text.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/template_parser.h"
 
@@ -112,6 +113,27 @@ TEST(CanonicalXml, RefusesWhatHasNoCanonicalForm) {
   ASSERT_EQ(parseTemplate("<a xmlns=\"urn:a\"/>", unbound), 0);
   xmlAddChild(xmlDocGetRootElement(unbound.get()), xmlNewNode(nullptr, BAD_CAST "b"));
   EXPECT_FALSE(canonicalDocument(unbound.get(), text));
+}
+
+}  // namespace
+
+namespace {
+
+// Pieces that end exactly at, just before and just past the chunk boundaries.
+TEST(ChunkedText, GivesBackWhatWasWrittenInOrderWhateverThePieces) {
+  std::string expected;
+  ChunkedText text;
+  for (const std::size_t length : {std::size_t{1} << 20, std::size_t{1}, (std::size_t{1} << 20) - 1, std::size_t{3},
+                                   std::size_t{5} << 20, std::size_t{0}, std::size_t{7}}) {
+    const std::string piece(length, static_cast<char>('a' + expected.size() % 26));
+    text.write(piece);
+    expected += piece;
+  }
+  ASSERT_EQ(text.size(), expected.size());
+  std::string drained;
+  text.drain([&drained](std::string_view piece) { drained += piece; });
+  EXPECT_EQ(drained, expected);
+  EXPECT_EQ(text.size(), 0u);
 }
 
 }  // namespace

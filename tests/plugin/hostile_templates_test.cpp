@@ -191,7 +191,7 @@ TEST_F(HostileTemplates, MemoryRunningOutAnswers7) {
   const std::string documentHex =
       toHex(withAfterSignedInfo("<ds:Object>" + std::string(40u << 20, 'Q') + "</ds:Object>"));
   const auto signUnderALimit = [&] {
-    const rlimit limit{mappedBytes() + (120u << 20), RLIM_INFINITY};
+    const rlimit limit{mappedBytes() + (64u << 20), RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
     std::_Exit(parseAnswer(plugin.sign(certificateText, documentHex)).code);
   };

@@ -83,6 +83,23 @@ TEST_F(ScriptObjectTest, MissingOrNonTextArgumentsAnswer6AsOnTheComponentPath) {
   EXPECT_EQ(invoke("nothing"), "exception: no such method");
 }
 
+// npruntime strings carry a length and need no terminator: the document is read where the
+// browser holds it, up to the length, and (as a zero-terminated text is) up to a zero.
+TEST_F(ScriptObjectTest, TextsAreReadUpToTheirLengthAndTheirFirstZero) {
+  const auto counted = [](const char* value, uint32_t length) {
+    NPVariant variant = text(value);
+    variant.value.stringValue.UTF8Length = length;
+    return variant;
+  };
+  static const char kBeyondTheLength[] = "3C612F3EZZ";
+  static const char kZeroWithinTheLength[] = "3C612F3E\0ZZ";
+  static const char kCertificateBeyond[] = "MIIBXX";
+  EXPECT_EQ(invoke("signApproval", {counted(kCertificateBeyond, 4), counted(kBeyondTheLength, 8)}), "90");
+  EXPECT_EQ(invoke("signApproval", {text("MIIB"), counted(kBeyondTheLength, 10)}), "33");
+  EXPECT_EQ(invoke("signApproval", {text("MIIB"), counted(kZeroWithinTheLength, sizeof kZeroWithinTheLength - 1)}),
+            "90");
+}
+
 TEST_F(ScriptObjectTest, SameObjectForEveryRequestAndUsableAfterTheInstance) {
   NPObject* again = nullptr;
   ASSERT_EQ(pluginFuncs.getvalue(&record, NPPVpluginScriptableNPObject, &again), NPERR_NO_ERROR);

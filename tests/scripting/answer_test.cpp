@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/browser_funcs.h"
@@ -39,6 +40,50 @@ TEST(AnswerText, TooLongForTheBrowsersCountIsOutOfMemory) {
   EXPECT_STREQ(answer, "0|ok");
   std::free(answer);
   BrowserFuncs = {};
+}
+
+// The browser's allocator, counting what is still out.
+struct CountingBrowser {
+  static inline int outstanding = 0;
+  CountingBrowser() {
+    BrowserFuncs.memalloc = [](uint32_t size) { return ++outstanding, std::malloc(size); };
+    BrowserFuncs.memfree = [](void* memory) { --outstanding, std::free(memory); };
+  }
+  ~CountingBrowser() { BrowserFuncs = {}; }
+};
+
+TEST(BrowserAnswer, TheReservedTextIsHandedOutOnSuccessAndFreedOtherwise) {
+  const CountingBrowser browser;
+  char* answer = nullptr;
+  {
+    BrowserAnswer built;
+    char* room = built.reserve(4);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "3C2F", 4);
+    ASSERT_EQ(built.handOut(0, &answer), NS_OK);
+  }
+  EXPECT_STREQ(answer, "0|3C2F");
+  std::free(answer);
+  --CountingBrowser::outstanding;
+  {
+    BrowserAnswer built;
+    ASSERT_NE(built.reserve(4), nullptr);
+    ASSERT_EQ(built.handOut(33, &answer), NS_OK);
+  }
+  EXPECT_STREQ(answer, "33");
+  std::free(answer);
+  --CountingBrowser::outstanding;
+  EXPECT_EQ(CountingBrowser::outstanding, 0);
+}
+
+TEST(BrowserAnswer, SuccessWithoutRoomForTheTextIsOutOfMemory) {
+  const CountingBrowser browser;
+  char* answer = nullptr;
+  BrowserAnswer built;
+  EXPECT_EQ(built.reserve(std::size_t{1} << 32), nullptr);
+  ASSERT_EQ(built.handOut(0, &answer), NS_OK);
+  EXPECT_STREQ(answer, "7");
+  std::free(answer);
 }
 
 }  // namespace

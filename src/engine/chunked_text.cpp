@@ -1,0 +1,15 @@
+#include "engine/chunked_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+void ChunkedText::write(std::string_view piece) {
+  while (!piece.empty()) {
+    const std::size_t used = length % kChunkBytes;
+    if (used == 0) chunks.emplace_back(new char[kChunkBytes]);
+    const std::size_t count = std::min(piece.size(), kChunkBytes - used);
+    std::memcpy(chunks.back().get() + used, piece.data(), count);
+    length += count;
+    piece.remove_prefix(count);
+  }
+}
