@@ -68,4 +68,4 @@ void SignThroughThePlugin(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(SignThroughTheHost)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(SignThroughThePlugin)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SignThroughThePlugin)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,15 @@
 // Canonical text kept in fixed-size pieces: it grows without the copy (and the twice-the-size
-// moment) of a growing string, and each piece can be let go once it has been passed on.
+// moment) of a growing string, and each piece goes back to the system once it has been
+// passed on.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/canonical_xml.h"
+#include "platform/page_memory.h"
 
 class ChunkedText : public CanonicalSink {
  public:
@@ -19,8 +20,8 @@ class ChunkedText : public CanonicalSink {
   template <class Consumer>
   void drain(Consumer consume) {
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-      consume(std::string_view(chunks[i].get(), std::min(kChunkBytes, length - i * kChunkBytes)));
-      chunks[i].reset();
+      consume(std::string_view(chunks[i].data(), std::min(kChunkBytes, length - i * kChunkBytes)));
+      chunks[i].release();
     }
     chunks.clear();
     length = 0;
@@ -28,6 +29,6 @@ class ChunkedText : public CanonicalSink {
 
  private:
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<char[]>> chunks;
+  std::vector<PageMemory> chunks;
   std::size_t length = 0;
 };

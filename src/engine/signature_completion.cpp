@@ -1,9 +1,6 @@
 #include "engine/signature_completion.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
 #include <string_view>
 
 #include "certs/crypto_context.h"
@@ -16,7 +13,6 @@
 #include "engine/signature_uris.h"
 #include "engine/signing_time.h"
 #include "engine/schema_check.h"
-#include "engine/template_limits.h"
 #include "engine/template_parser.h"
 #include "engine/xml_building.h"
 #include "result_codes.h"
@@ -67,22 +63,6 @@ xmlNode* firstEmptyUriReference(xmlNode* signedInfo) {
   return nullptr;
 }
 
-// The template's bytes: strict hex digits; a zero byte ends the text, and only zero bytes
-// may follow it.
-int decodeTemplate(std::string_view documentHex, std::unique_ptr<char[]>& bytes, std::size_t& length) {
-  const std::size_t digits = documentHex.size();
-  if (digits % 2 != 0 || digits / 2 > kMaxTemplateBytes) return kTemplateRejected;
-  bytes.reset(new (std::nothrow) char[digits / 2]);
-  if (!bytes) return kOutOfMemory;
-  if (!hexDecodeStrict(documentHex.data(), digits, reinterpret_cast<unsigned char*>(bytes.get()))) {
-    return kTemplateRejected;
-  }
-  const std::string_view decoded(bytes.get(), digits / 2);
-  length = std::min(decoded.find('\0'), decoded.size());
-  if (decoded.find_first_not_of('\0', length) != std::string_view::npos) return kTemplateRejected;
-  return kOk;
-}
-
 std::string_view upToZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
 
 }  // namespace
@@ -99,12 +79,7 @@ int SignatureCompletion::run(std::optional<std::string_view> certificateText,
   return writeSignedDocument(output);
 }
 
-int SignatureCompletion::readTemplate(std::string_view documentHex) {
-  std::unique_ptr<char[]> bytes;
-  std::size_t length = 0;
-  if (const int code = decodeTemplate(documentHex, bytes, length); code != kOk) return code;
-  return parseTemplate({bytes.get(), length}, document);
-}
+int SignatureCompletion::readTemplate(std::string_view documentHex) { return parseTemplateHex(documentHex, document); }
 
 int SignatureCompletion::examineTemplate() {
   if (const int code = locateSignature(document.get(), parts); code != kOk) return code;

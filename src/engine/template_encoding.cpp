@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t kDeclarationSearch = 1024;
+static_assert(kEncodingEvidenceBytes >= 3 + kDeclarationSearch + 2, "a byte order mark, the declaration and its end");
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -18,6 +19,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // The value of the encoding pseudo-attribute of an ASCII-compatible XML declaration, or empty.
 std::string declaredEncoding(std::string_view bytes) {
+  bytes = bytes.substr(0, kEncodingEvidenceBytes);
   if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (!startsWith(bytes, "<?xml")) return {};
   const std::string_view declaration = bytes.substr(0, std::min(bytes.find("?>"), kDeclarationSearch));
@@ -64,29 +66,43 @@ bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& co
 
 }  // namespace
 
-std::optional<std::string_view> utf8TemplateText(std::string_view bytes, std::string& storage) {
+namespace {
+
+// The encoding to convert from; empty when the bytes are read as they are; nullopt when the
+// engine does not read them.
+std::optional<std::string> encodingToConvert(std::string_view bytes) {
   const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
   const int probed = static_cast<int>(std::min<std::size_t>(bytes.size(), 4));
-  std::string encoding;
   switch (xmlDetectCharEncoding(start, probed)) {
     case XML_CHAR_ENCODING_UTF16LE:
     case XML_CHAR_ENCODING_UTF16BE:
-      encoding = start[0] == 0x3C || start[1] == 0x3C ? (start[0] == 0x3C ? "UTF-16LE" : "UTF-16BE") : "UTF-16";
-      break;
+      return start[0] == 0x3C || start[1] == 0x3C ? (start[0] == 0x3C ? "UTF-16LE" : "UTF-16BE") : "UTF-16";
     case XML_CHAR_ENCODING_UCS4LE:
-      encoding = "UCS-4LE";
-      break;
+      return "UCS-4LE";
     case XML_CHAR_ENCODING_UCS4BE:
-      encoding = "UCS-4BE";
-      break;
+      return "UCS-4BE";
     case XML_CHAR_ENCODING_EBCDIC:
     case XML_CHAR_ENCODING_UCS4_2143:
     case XML_CHAR_ENCODING_UCS4_3412:
       return std::nullopt;
-    default:
-      encoding = declaredEncoding(bytes);
-      if (encoding.empty() || namesUtf8(encoding)) return bytes;
+    default: {
+      const std::string declared = declaredEncoding(bytes);
+      return declared.empty() || namesUtf8(declared) ? std::string() : declared;
+    }
   }
-  if (!convertToUtf8(bytes, encoding.c_str(), storage)) return std::nullopt;
+}
+
+}  // namespace
+
+bool readsAsUtf8(std::string_view start) {
+  const std::optional<std::string> encoding = encodingToConvert(start);
+  return encoding && encoding->empty();
+}
+
+std::optional<std::string_view> utf8TemplateText(std::string_view bytes, std::string& storage) {
+  const std::optional<std::string> encoding = encodingToConvert(bytes);
+  if (!encoding) return std::nullopt;
+  if (encoding->empty()) return bytes;
+  if (!convertToUtf8(bytes, encoding->c_str(), storage)) return std::nullopt;
   return std::string_view(storage);
 }

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "encoding/hex_codec.h"
 #include "engine/markup_scan.h"
 #include "engine/template_encoding.h"
+#include "engine/template_hex.h"
 #include "engine/template_limits.h"
 #include "result_codes.h"
 
@@ -67,8 +70,8 @@ bool namesSomethingOutside(const xmlDoc* document) {
          (dtd != nullptr && (dtd->ExternalID != nullptr || dtd->SystemID != nullptr));
 }
 
-int parse(std::string_view text, int options, XmlDocPtr& parsed) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return kTemplateRejected;
+// Parses what `read` gives from `source`, piece by piece.
+int parse(xmlInputReadCallback read, void* source, int options, XmlDocPtr& parsed) {
   XmlParserCtxtPtr context(xmlNewParserCtxt());
   if (!context) return kOutOfMemory;
   xmlCtxtUseOptions(context.get(), options);
@@ -77,10 +80,7 @@ int parse(std::string_view text, int options, XmlDocPtr& parsed) {
   context->sax->serror = noteError;
   ParseState state;
   context->_private = &state;
-  // Read in pieces from the caller's text: libxml2 would otherwise copy it whole first.
-  TextReader reader{text};
-  xmlParserInputBufferPtr buffer =
-      xmlParserInputBufferCreateIO(&TextReader::read, nullptr, &reader, XML_CHAR_ENCODING_NONE);
+  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(read, nullptr, source, XML_CHAR_ENCODING_NONE);
   if (buffer == nullptr) return kOutOfMemory;
   xmlParserInputPtr input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
   if (input == nullptr) {
@@ -100,7 +100,39 @@ int parse(std::string_view text, int options, XmlDocPtr& parsed) {
   return kOk;
 }
 
+// Read in pieces from the caller's text: libxml2 would otherwise copy it whole first.
+int parse(std::string_view text, int options, XmlDocPtr& parsed) {
+  TextReader reader{text};
+  return parse(&TextReader::read, &reader, options, parsed);
+}
+
+int refuseWhatNamesSomethingOutside(XmlDocPtr& document) {
+  if (!namesSomethingOutside(document.get())) return kOk;
+  document.reset();
+  return kTemplateRejected;
+}
+
 }  // namespace
+
+int parseTemplateHex(std::string_view hex, XmlDocPtr& document) {
+  if (!fitsTheTemplateLimit(hex)) return kTemplateRejected;
+  char start[kEncodingEvidenceBytes];
+  const std::size_t evidence = std::min(sizeof start, hex.size() / 2);
+  if (!hexDecodeStrict(hex.data(), 2 * evidence, reinterpret_cast<unsigned char*>(start))) return kTemplateRejected;
+  if (!readsAsUtf8({start, std::min(evidence, std::string_view(start, evidence).find('\0'))})) {
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    if (const int code = decodeTemplateHex(hex, bytes, length); code != kOk) return code;
+    return parseTemplate({bytes.get(), length}, document);
+  }
+  HexTemplateReader reader(hex);
+  const int code = parse(&HexTemplateReader::read, &reader, kTemplateOptions, document);
+  if (reader.refused() || (code == kOk && !reader.exhausted())) {
+    document.reset();
+    return kTemplateRejected;
+  }
+  return code == kOk ? refuseWhatNamesSomethingOutside(document) : code;
+}
 
 int parseTemplate(std::string_view bytes, XmlDocPtr& document) {
   if (bytes.size() > kMaxTemplateBytes) return kTemplateRejected;
@@ -109,11 +141,7 @@ int parseTemplate(std::string_view bytes, XmlDocPtr& document) {
   if (!text || mostAttributesOnOneTag(*text) > kMaxAttributesPerElement) return kTemplateRejected;
   const int options = text->data() == bytes.data() ? kTemplateOptions : kTemplateOptions | XML_PARSE_IGNORE_ENC;
   if (const int code = parse(*text, options, document); code != kOk) return code;
-  if (namesSomethingOutside(document.get())) {
-    document.reset();
-    return kTemplateRejected;
-  }
-  return kOk;
+  return refuseWhatNamesSomethingOutside(document);
 }
 
 XmlDocPtr parseCanonicalText(std::string_view text) {

@@ -13,5 +13,10 @@
 // as above; 7 when memory ran out.
 int parseTemplate(std::string_view bytes, XmlDocPtr& document);
 
+// The same for the page's hex text (see template_hex.h): a UTF-8 template is decoded as the
+// parser reads it; one to convert is decoded whole first. 33 also for text that breaks the
+// hex rules.
+int parseTemplateHex(std::string_view hex, XmlDocPtr& document);
+
 // The parse settings for text the engine made itself (canonical UTF-8 text).
 XmlDocPtr parseCanonicalText(std::string_view text);

@@ -87,15 +87,36 @@ bool parseRequest(json& message, HostRequest& request, MessageError& error) {
   return false;
 }
 
+namespace {
+
+// A signed document's parts are hex digits, which JSON takes as they are; anything else is
+// escaped by the library.
+void appendJsonString(std::string& frame, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c != '"' && c != '\\'; });
+  if (!plain) {
+    frame += json(text).dump();
+    return;
+  }
+  frame += '"';
+  frame.append(text);
+  frame += '"';
+}
+
+}  // namespace
+
 void writeAnswerFrames(const json& id, std::string_view answerText, const std::function<void(const std::string&)>& write) {
   if (answerText.size() <= kAnswerPartBytes) {
     write(json{{"id", id}, {"answer", answerText}}.dump());
     return;
   }
   const std::size_t parts = (answerText.size() + kAnswerPartBytes - 1) / kAnswerPartBytes;
+  const std::string head = "{\"id\":" + id.dump() + ",\"parts\":" + std::to_string(parts) + ",\"part\":";
+  std::string frame;
   for (std::size_t part = 0; part < parts; ++part) {
-    write(json{{"id", id}, {"part", part}, {"parts", parts}, {"data", answerText.substr(part * kAnswerPartBytes, kAnswerPartBytes)}}
-              .dump());
+    frame.assign(head).append(std::to_string(part)).append(",\"data\":");
+    appendJsonString(frame, answerText.substr(part * kAnswerPartBytes, kAnswerPartBytes));
+    frame += '}';
+    write(frame);
   }
 }
 

@@ -111,6 +111,15 @@ TEST_F(CompletionArguments, MissingTextsAndBadHex) {
     mistyped[20] = notADigit;
     EXPECT_EQ(complete(certificateText.c_str(), mistyped.c_str()), 33) << notADigit;
   }
+  // The parser reads the document in pieces: a fault far past the first piece, or in what
+  // follows the document element, is found all the same.
+  const std::string longHex = toHex(templateText() + "<!--" + std::string(20000, 'x') + "-->\n");
+  for (const std::size_t at : {longHex.size() / 2, longHex.size() - 1}) {
+    std::string mistyped = longHex;
+    mistyped[at] = 'G';
+    EXPECT_EQ(complete(certificateText.c_str(), mistyped.c_str()), 33) << at;
+  }
+  EXPECT_EQ(complete(certificateText.c_str(), longHex.c_str()), 0);
   std::string lowerCase = documentHex;
   for (char& c : lowerCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(complete(certificateText.c_str(), lowerCase.c_str()), 0);

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
+#include "document_files.h"
 #include "embedded_plugin.h"
 #include "page_actions.h"
 
@@ -118,40 +120,42 @@ int runCertificate(const char* pluginPath, const char* outputFile) {
 
 // Signs one template file into outputFile. Returns the plugin's code (0 on success), or
 // kHostFailure with the reason in `error`.
-int signFile(ScriptingSession& session, bool receipt, const std::string& certificateText,
+int signFile(ScriptingSession& session, DocumentFiles& files, bool receipt, const std::string& certificateText,
              const std::string& templateFile, const std::string& outputFile, std::string& error) {
-  std::string templateBytes;
-  if (!readWhole(templateFile, templateBytes)) {
+  const char* documentHex = files.readAsHex(templateFile);
+  if (documentHex == nullptr) {
     error = "cannot read " + templateFile;
     return kHostFailure;
   }
-  const std::string documentHex = toHex(templateBytes);
-  std::string answerText;
+  ScriptingSession::AnswerText answer;
   const nsresult result = session.call(
-      [&](nsIXadesSigner& signer, char** answer) {
-        return receipt ? signer.signReceipt(certificateText.c_str(), documentHex.c_str(), answer)
-                       : signer.signApproval(certificateText.c_str(), documentHex.c_str(), answer);
+      [&](nsIXadesSigner& signer, char** text) {
+        return receipt ? signer.signReceipt(certificateText.c_str(), documentHex, text)
+                       : signer.signApproval(certificateText.c_str(), documentHex, text);
       },
-      answerText);
-  if (result != NS_OK) {
+      answer);
+  if (result != NS_OK || !answer) {
     error = "the script method failed";
     return kHostFailure;
   }
-  const Answer answer = parseAnswer(answerText);
-  if (answer.code != 0) {
-    error = "the plugin answered " + std::to_string(answer.code);
-    return answer.code;
+  constexpr std::string_view kSigned = "0|";
+  const std::string_view text(answer.get());
+  if (text.substr(0, kSigned.size()) != kSigned) {
+    const int code = parseAnswer(std::string(text)).code;
+    error = "the plugin answered " + std::to_string(code);
+    return code;
   }
-  std::string signedDocument;
-  if (!fromHex(answer.payload, signedDocument)) {
-    error = "the plugin answered text that is not hex";
-    return kHostFailure;
+  switch (files.writeFromHex(outputFile, text.substr(kSigned.size()))) {
+    case DocumentFiles::Written::Whole:
+      return 0;
+    case DocumentFiles::Written::NotHex:
+      error = "the plugin answered text that is not hex";
+      return kHostFailure;
+    case DocumentFiles::Written::CannotWrite:
+      break;
   }
-  if (!writeWhole(outputFile, signedDocument)) {
-    error = "cannot write " + outputFile;
-    return kHostFailure;
-  }
-  return 0;
+  error = "cannot write " + outputFile;
+  return kHostFailure;
 }
 
 int runSign(bool receipt, const char* pluginPath, const std::string& certificateFile, const std::string& templateFile,
@@ -161,7 +165,8 @@ int runSign(bool receipt, const char* pluginPath, const std::string& certificate
   EmbeddedPlugin loaded;
   std::string error;
   if (!loaded.open(pluginPath, error)) return hostFailure(error);
-  const int code = signFile(*loaded.session, receipt, certificateText, templateFile, outputFile, error);
+  DocumentFiles files;
+  const int code = signFile(*loaded.session, files, receipt, certificateText, templateFile, outputFile, error);
   if (code == kHostFailure) return hostFailure(error);
   if (code != 0) std::printf("%d\n", code);
   return code;
@@ -184,13 +189,14 @@ int runBatch(bool receipt, const char* pluginPath, const std::string& certificat
   EmbeddedPlugin loaded;
   if (std::string error; !loaded.open(pluginPath, error)) return hostFailure(error);
   const bool progress = isatty(STDERR_FILENO) != 0;
+  DocumentFiles files;  // its buffers serve every file of the batch
   std::size_t failed = 0;
   for (std::size_t i = 0; i < templates.size(); ++i) {
     const std::string name = std::filesystem::path(templates[i]).filename().string();
     if (progress) drawProgress(i, templates.size(), name);
     std::string error;
     const std::string output = (std::filesystem::path(outputDirectory) / name).string();
-    if (signFile(*loaded.session, receipt, certificateText, templates[i], output, error) != 0) {
+    if (signFile(*loaded.session, files, receipt, certificateText, templates[i], output, error) != 0) {
       ++failed;
       std::fprintf(stderr, "%snpapi-host: %s: %s\n", progress ? "\r\033[K" : "", templates[i].c_str(), error.c_str());
     }

@@ -59,12 +59,20 @@ ScriptingSession::~ScriptingSession() {
   library.NP_Shutdown();
 }
 
-nsresult ScriptingSession::call(const Method& method, std::string& answer) {
+void ScriptingSession::FreeAnswer::operator()(char* text) const { hostAllocator::memFree(text); }
+
+nsresult ScriptingSession::call(const Method& method, AnswerText& answer) {
   char* text = nullptr;
   const nsresult result = method(*scriptable, &text);
-  if (result == NS_OK && text != nullptr) {
-    answer = text;
+  answer.reset(text);
+  return result;
+}
+
+nsresult ScriptingSession::call(const Method& method, std::string& answer) {
+  AnswerText text;
+  const nsresult result = call(method, text);
+  if (result == NS_OK && text) {
+    answer = text.get();
   }
-  hostAllocator::memFree(text);
   return result;
 }

@@ -21,8 +21,16 @@ class ScriptingSession {
 
   nsIXadesSigner& signer() { return *scriptable; }
 
-  // Runs one script method; on NS_OK, `answer` holds its text, already freed on the host side.
+  // An answer text in the memory the plugin wrote it to, given back to the host's allocator.
+  struct FreeAnswer {
+    void operator()(char* text) const;
+  };
+  using AnswerText = std::unique_ptr<char, FreeAnswer>;
+
+  // Runs one script method; on NS_OK, `answer` holds its text.
   using Method = std::function<nsresult(nsIXadesSigner&, char**)>;
+  nsresult call(const Method& method, AnswerText& answer);
+  // The same with the text copied out (and its memory already given back).
   nsresult call(const Method& method, std::string& answer);
 
  private:

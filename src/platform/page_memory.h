@@ -1,0 +1,24 @@
+// Memory in whole pages straight from the system, given back the moment it is released: a
+// large text kept in such blocks and let go block by block shrinks the process as it goes,
+// where the allocator's heap would keep the freed blocks.
+#pragma once
+
+#include <cstddef>
+
+class PageMemory {
+ public:
+  // Throws std::bad_alloc when the system has no memory to give.
+  explicit PageMemory(std::size_t bytes);
+  PageMemory(PageMemory&& other) noexcept : block(other.block), bytes(other.bytes) { other.block = nullptr; }
+  PageMemory& operator=(PageMemory&& other) noexcept;
+  PageMemory(const PageMemory&) = delete;
+  PageMemory& operator=(const PageMemory&) = delete;
+  ~PageMemory() { release(); }
+
+  char* data() const { return static_cast<char*>(block); }
+  void release();
+
+ private:
+  void* block;
+  std::size_t bytes;
+};
