@@ -1,14 +1,12 @@
 #include "certs/sign_with_certificate.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "encoding/base64_codec.h"
 #include "platform/cryptoapi_handles.h"
-#include "platform/hash_algorithms.h"
+#include "platform/digest.h"
 #include "result_codes.h"
 
 namespace {
@@ -82,18 +80,17 @@ int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std
   signature.clear();
   if (context.keyProvider == 0) return kNoKeyProvider;
   const HashAlgorithm* algorithm = hashAlgorithm(context.hashAlgorithm);
-  const EVP_MD* md = algorithm != nullptr ? EVP_get_digestbyname(algorithm->opensslName) : nullptr;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digestLength = 0;
-  if (md == nullptr) return kHashNotCreated;
-  if (EVP_Digest(data, dataLength, digest, &digestLength, md, nullptr) != 1) return kHashDataFailed;
+  if (algorithm == nullptr) return kHashNotCreated;
+  std::vector<unsigned char> digest = digestOf(*algorithm, data, dataLength);
+  if (digest.empty()) return kHashDataFailed;
+  const DWORD digestLength = static_cast<DWORD>(digest.size());
   DWORD size = 0;
-  if (NCryptSignHash(context.keyProvider, nullptr, digest, digestLength, nullptr, 0, &size, 0) != 0) {
+  if (NCryptSignHash(context.keyProvider, nullptr, digest.data(), digestLength, nullptr, 0, &size, 0) != 0) {
     return kSignatureSizeUnknown;
   }
   signature.assign(size, 0);
   const SECURITY_STATUS status =
-      NCryptSignHash(context.keyProvider, nullptr, digest, digestLength, signature.data(), size, &size, 0);
+      NCryptSignHash(context.keyProvider, nullptr, digest.data(), digestLength, signature.data(), size, &size, 0);
   if (status == 0) return kOk;
   signature.clear();
   return static_cast<DWORD>(status) == SCARD_W_CANCELLED_BY_USER ? kCancelledByUser : kSigningFailed;

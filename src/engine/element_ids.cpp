@@ -1,13 +1,13 @@
 #include "engine/element_ids.h"
 
-#include <openssl/rand.h>
-
 #include <cstdio>
 #include <random>
 
+#include "platform/random_bytes.h"
+
 std::string newGuidText() {
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+  if (!fillWithRandomBytes(bytes, sizeof bytes)) {
     std::random_device device;
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(device());
   }

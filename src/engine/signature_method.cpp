@@ -1,10 +1,8 @@
 #include "engine/signature_method.h"
 
-#include <openssl/evp.h>
-
 #include "encoding/base64_codec.h"
 #include "engine/signature_uris.h"
-#include "platform/hash_algorithms.h"
+#include "platform/digest.h"
 
 namespace {
 
@@ -28,9 +26,9 @@ const SignatureMethod* signatureMethodNamed(std::string_view uri) {
 }
 
 std::string digestBase64(const SignatureMethod& method, std::string_view data) {
-  const EVP_MD* md = EVP_get_digestbyname(hashAlgorithm(method.algorithm.hash)->opensslName);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (md == nullptr || EVP_Digest(data.data(), data.size(), digest, &length, md, nullptr) != 1) return {};
-  return base64EncodeToString(digest, length, PEM_NONE);
+  const HashAlgorithm* hash = hashAlgorithm(method.algorithm.hash);
+  if (hash == nullptr) return {};
+  const std::vector<unsigned char> digest = digestOf(*hash, data.data(), data.size());
+  if (digest.empty()) return {};
+  return base64EncodeToString(digest.data(), digest.size(), PEM_NONE);
 }

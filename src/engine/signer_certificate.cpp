@@ -1,28 +1,24 @@
 #include "engine/signer_certificate.h"
 
-#include <openssl/bn.h>
-
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "certs/certificate_texts.h"
 #include "certs/distinguished_name.h"
 #include "encoding/base64_codec.h"
+#include "encoding/decimal_text.h"
 #include "platform/cryptoapi_handles.h"
-#include "platform/openssl_handles.h"
 #include "result_codes.h"
 
 namespace {
 
-// The serial number read as an unsigned number, in decimal.
+// The serial number read as an unsigned number, in decimal. The platform keeps its bytes
+// least significant first.
 std::string decimalSerial(PCCERT_CONTEXT certificate) {
-  const std::string hex = serialText(certificate);
-  if (hex.empty()) return "0";
-  BIGNUM* raw = nullptr;
-  if (BN_hex2bn(&raw, hex.c_str()) == 0) return "0";
-  BignumPtr number(raw);
-  OpenSslString decimal(BN_bn2dec(number.get()));
-  return decimal ? std::string(decimal.get()) : "0";
+  const CRYPT_INTEGER_BLOB& serial = certificate->pCertInfo->SerialNumber;
+  return decimalText(std::vector<unsigned char>(std::make_reverse_iterator(serial.pbData + serial.cbData),
+                                                std::make_reverse_iterator(serial.pbData)));
 }
 
 }  // namespace
