@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/certificate_store.h"
+#include "platform/store_cache.h"
 #include "store_commands.h"
 
 namespace {
@@ -83,5 +84,7 @@ int main(int argc, char** argv) {
     }
   }
   if (words.empty()) return usageError("missing command");
-  return runCommand(options, words);
+  const int status = runCommand(options, words);
+  StoreCache::process().release();  // token modules finalised while their code is still loaded
+  return status;
 }
