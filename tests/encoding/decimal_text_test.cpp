@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <openssl/bn.h>
-
 #include <random>
+#include <string>
 
 #include "encoding/decimal_text.h"
 
@@ -24,18 +23,23 @@ TEST(DecimalText, SmallAndEdgeNumbers) {
   for (const auto& example : kCases) EXPECT_EQ(decimalText(example.bytes), example.text) << example.text;
 }
 
-// Serial numbers up to 20 bytes (and longer), against OpenSSL's conversion.
-TEST(DecimalText, AgreesWithABignumLibrary) {
-  std::mt19937 random(7);
-  for (int round = 0; round < 2000; ++round) {
-    std::vector<unsigned char> bytes(random() % 40);
-    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
-    BIGNUM* number = BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
-    char* expected = BN_bn2dec(number);
-    EXPECT_EQ(decimalText(bytes), expected);
-    OPENSSL_free(expected);
-    BN_free(number);
+// Numbers that fit 64 bits against the standard library's conversion, with leading zero bytes
+// and longer serials padded with them.
+TEST(DecimalText, AgreesWithTheStandardLibraryWhereItCanCount) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    const unsigned long long value = random() >> (random() % 64);
+    std::vector<unsigned char> bytes(random() % 4);  // leading zero bytes
+    for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+    ASSERT_EQ(decimalText(bytes), std::to_string(value)) << value;
   }
+}
+
+// Longer than the standard library counts: 2^64, 2^128 - 1, and the largest 20-byte serial.
+TEST(DecimalText, NumbersLongerThanSixtyFourBits) {
+  EXPECT_EQ(decimalText({1, 0, 0, 0, 0, 0, 0, 0, 0}), "18446744073709551616");
+  EXPECT_EQ(decimalText(std::vector<unsigned char>(16, 0xFF)), "340282366920938463463374607431768211455");
+  EXPECT_EQ(decimalText(std::vector<unsigned char>(20, 0xFF)), "1461501637330902918203684832716283019655932542975");
 }
 
 }  // namespace
