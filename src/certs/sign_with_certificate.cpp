@@ -11,6 +11,10 @@
 
 namespace {
 
+// The platform's errors as GetLastError reports them (its headers declare some as HRESULTs).
+constexpr DWORD kCancelledByUserError = static_cast<DWORD>(SCARD_W_CANCELLED_BY_USER);
+constexpr DWORD kBadKeysetError = static_cast<DWORD>(NTE_BAD_KEYSET);
+
 constexpr int kSigningAttempts = 3;
 
 // Decoded bytes that run on past the certificate still match it.
@@ -93,7 +97,7 @@ int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std
       NCryptSignHash(context.keyProvider, nullptr, digest.data(), digestLength, signature.data(), size, &size, 0);
   if (status == 0) return kOk;
   signature.clear();
-  return static_cast<DWORD>(status) == SCARD_W_CANCELLED_BY_USER ? kCancelledByUser : kSigningFailed;
+  return static_cast<DWORD>(status) == kCancelledByUserError ? kCancelledByUser : kSigningFailed;
 }
 
 int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
@@ -122,11 +126,11 @@ int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t d
       reverseBytes(signature.data(), written);
       return kOk;
     }
-    if (error == SCARD_W_CANCELLED_BY_USER) {
+    if (error == kCancelledByUserError) {
       signature.clear();
       return kCancelledByUser;
     }
-    if (error != NTE_BAD_KEYSET) break;
+    if (error != kBadKeysetError) break;
   }
   signature.clear();
   return kSigningFailed;

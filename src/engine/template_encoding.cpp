@@ -1,12 +1,11 @@
 #include "engine/template_encoding.h"
 
-#include <iconv.h>
 #include <libxml/encoding.h>
-#include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <memory>
+#include <cctype>
+
+#include "platform/text_conversion.h"
 
 namespace {
 
@@ -32,36 +31,9 @@ std::string declaredEncoding(std::string_view bytes) {
   return std::string(declaration.substr(at + 1, end - at - 1));
 }
 
-bool namesUtf8(const std::string& name) {
-  for (const char* utf8 : {"UTF-8", "UTF8", "US-ASCII", "ASCII"}) {
-    if (strcasecmp(name.c_str(), utf8) == 0) return true;
-  }
-  return false;
-}
-
-struct IconvClose {
-  void operator()(void* descriptor) const { iconv_close(static_cast<iconv_t>(descriptor)); }
-};
-
-bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted) {
-  const iconv_t opened = iconv_open("UTF-8", encoding);
-  if (opened == reinterpret_cast<iconv_t>(-1)) return false;
-  const std::unique_ptr<void, IconvClose> descriptor(opened);
-  converted.resize(bytes.size() + bytes.size() / 2 + 16);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  std::size_t written = 0;
-  while (inLeft > 0) {
-    char* out = converted.data() + written;
-    std::size_t outLeft = converted.size() - written;
-    const std::size_t result = iconv(opened, &in, &inLeft, &out, &outLeft);
-    written = converted.size() - outLeft;
-    if (result != static_cast<std::size_t>(-1)) break;
-    if (errno != E2BIG) return false;
-    converted.resize(converted.size() * 2);
-  }
-  converted.resize(written);
-  return true;
+bool namesUtf8(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "host/host_loop.h"
 #include "host/host_registration.h"
-#include "platform/store_cache.h"
+#include "platform/linux/store_cache.h"
 
 namespace {
 

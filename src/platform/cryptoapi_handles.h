@@ -2,13 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "platform/cryptoapi.h"
 
 struct CertStoreCloser {
   void operator()(HCERTSTORE store) const { CertCloseStore(store, 0); }
 };
-using CertStorePtr = std::unique_ptr<CertificateStore, CertStoreCloser>;
+using CertStorePtr = std::unique_ptr<std::remove_pointer_t<HCERTSTORE>, CertStoreCloser>;
 
 struct CertContextFreer {
   void operator()(PCCERT_CONTEXT context) const { CertFreeCertificateContext(context); }
@@ -34,6 +35,9 @@ class CryptHandle {
 
 inline BOOL destroyHash(HCRYPTHASH hash) { return CryptDestroyHash(hash); }
 using HashHandle = CryptHandle<HCRYPTHASH, destroyHash>;
+
+inline BOOL releaseProvider(HCRYPTPROV provider) { return CryptReleaseContext(provider, 0); }
+using ProviderHandle = CryptHandle<HCRYPTPROV, releaseProvider>;
 
 // The user's "MY" store, or null.
 inline CertStorePtr openUserStore() {

@@ -4,7 +4,7 @@
 
 #include "certs/crypto_context.h"
 #include "platform/browser_funcs.h"
-#include "platform/store_cache.h"
+#include "platform/linux/store_cache.h"
 #include "plugin/npp_callbacks.h"
 #include "plugin/registration.h"
 #include "plugin/user_interface_wiring.h"

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "platform/key_prompt.h"
+#include "platform/linux/key_prompt.h"
 
 class QLineEdit;
 

@@ -3,7 +3,7 @@
 
 #include "certs/crypto_context.h"
 #include "certs/sign_with_certificate.h"
-#include "platform/store_cache.h"
+#include "platform/linux/store_cache.h"
 #include "temporary_store.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "embedded_plugin.h"
 #include "engine_fixture.h"
 #include "page_actions.h"
-#include "platform/store_file.h"
+#include "platform/linux/store_file.h"
 
 namespace {
 

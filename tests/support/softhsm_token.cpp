@@ -1,7 +1,7 @@
 #include "softhsm_token.h"
 
 // The platform's declarations first: pkcs11.h defines TRUE and FALSE as macros.
-#include "platform/token_modules.h"
+#include "platform/linux/token_modules.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "certs/crypto_context.h"
-#include "platform/store_cache.h"
+#include "platform/linux/store_cache.h"
 
 void TemporaryStore::SetUp() {
   char pattern[] = "/tmp/ovrel-test-XXXXXX";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_prompt.h"
+#include "platform/linux/key_prompt.h"
 #include "test_pki.h"
 
 class ScriptedPrompt : public KeyPrompt {

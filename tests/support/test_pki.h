@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/openssl_handles.h"
+#include "platform/linux/openssl_handles.h"
 
 struct NameAttribute {
   std::string field;      // short name ("CN") or dotted OID ("2.5.4.5")

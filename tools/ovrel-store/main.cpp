@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/certificate_store.h"
-#include "platform/store_cache.h"
+#include "platform/linux/certificate_store.h"
+#include "platform/linux/store_cache.h"
 #include "store_commands.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/secret_buffer.h"
+#include "platform/linux/secret_buffer.h"
 
 // False when no password can be read (no terminal and no --password-stdin, or end of input).
 bool readPassword(const std::string& question, bool fromStandardInput, SecretBuffer& password);

@@ -15,8 +15,8 @@
 #include "certs/distinguished_name.h"
 #include "encoding/base64_codec.h"
 #include "engine/libxml_handles.h"
-#include "platform/name_text.h"
-#include "platform/openssl_handles.h"
+#include "platform/linux/name_text.h"
+#include "platform/linux/openssl_handles.h"
 
 namespace {
 

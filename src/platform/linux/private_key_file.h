@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/openssl_handles.h"
-#include "platform/secret_buffer.h"
+#include "platform/linux/openssl_handles.h"
+#include "platform/linux/secret_buffer.h"
 
 enum class KeyDecoding { Decoded, NeedsPassword, WrongPasswordOrNotAKey };
 

@@ -1,10 +1,10 @@
-#include "platform/file_key_source.h"
+#include "platform/linux/file_key_source.h"
 
 #include <openssl/err.h>
 #include <openssl/rsa.h>
 
-#include "platform/key_prompt.h"
-#include "platform/private_key_file.h"
+#include "platform/linux/key_prompt.h"
+#include "platform/linux/private_key_file.h"
 
 namespace {
 constexpr int kPasswordTries = 3;

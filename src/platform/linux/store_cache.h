@@ -8,10 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/openssl_handles.h"
-#include "platform/parsed_file_cache.h"
-#include "platform/private_key_file.h"
-#include "platform/token_modules.h"
+#include "platform/linux/openssl_handles.h"
+#include "platform/linux/parsed_file_cache.h"
+#include "platform/linux/private_key_file.h"
+#include "platform/linux/token_modules.h"
 
 // A key file as read: its bytes, and the key itself when the file holds it unencrypted.
 struct KeyFile {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_source.h"
-#include "platform/token_modules.h"
+#include "platform/linux/key_source.h"
+#include "platform/linux/token_modules.h"
 
 class TokenKeySource : public KeySource {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 
 // The platform's declarations come first: pkcs11.h defines TRUE and FALSE as macros.
-#include "platform/cryptoapi.h"
+#include "platform/linux/cryptoapi.h"
 
 #include <p11-kit/p11-kit.h>
 #include <p11-kit/pkcs11.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cryptoapi.h"
-#include "platform/key_source.h"
-#include "platform/openssl_handles.h"
+#include "platform/linux/cryptoapi.h"
+#include "platform/linux/key_source.h"
+#include "platform/linux/openssl_handles.h"
 
 // The context callers see is the record's base, so a PCCERT_CONTEXT leads back to its record.
 struct CertificateRecord : CERT_CONTEXT {

@@ -1,4 +1,4 @@
-#include "platform/cryptoapi.h"
+#include "platform/linux/cryptoapi.h"
 
 #include <openssl/evp.h>
 
@@ -7,9 +7,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/certificate_store.h"
+#include "platform/linux/certificate_store.h"
 #include "platform/hash_algorithms.h"
-#include "platform/name_text.h"
+#include "platform/linux/name_text.h"
 
 namespace {
 

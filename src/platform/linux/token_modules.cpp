@@ -1,4 +1,4 @@
-#include "platform/token_modules.h"
+#include "platform/linux/token_modules.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/token_key_source.h"
+#include "platform/linux/token_key_source.h"
 
-#include "platform/key_prompt.h"
+#include "platform/linux/key_prompt.h"
 
 namespace {
 

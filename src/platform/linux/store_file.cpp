@@ -1,4 +1,4 @@
-#include "platform/store_file.h"
+#include "platform/linux/store_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

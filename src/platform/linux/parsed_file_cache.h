@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/store_file.h"
+#include "platform/linux/store_file.h"
 
 template <class Parsed>
 class ParsedFileCache {

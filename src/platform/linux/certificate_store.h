@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/certificate_record.h"
-#include "platform/token_modules.h"
+#include "platform/linux/certificate_record.h"
+#include "platform/linux/token_modules.h"
 
 class CertificateStore {
  public:

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_source.h"
-#include "platform/openssl_handles.h"
-#include "platform/store_cache.h"
+#include "platform/linux/key_source.h"
+#include "platform/linux/openssl_handles.h"
+#include "platform/linux/store_cache.h"
 
 class FileKeySource : public KeySource {
  public:

@@ -1,4 +1,4 @@
-#include "platform/private_key_file.h"
+#include "platform/linux/private_key_file.h"
 
 #include <openssl/err.h>
 

@@ -1,4 +1,4 @@
-#include "platform/name_text.h"
+#include "platform/linux/name_text.h"
 
 #include <openssl/objects.h>
 

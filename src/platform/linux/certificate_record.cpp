@@ -1,4 +1,4 @@
-#include "platform/certificate_record.h"
+#include "platform/linux/certificate_record.h"
 
 #include <algorithm>
 

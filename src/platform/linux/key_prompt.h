@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/secret_buffer.h"
+#include "platform/linux/secret_buffer.h"
 
 struct KeyPromptRequest {
   std::string keyLabel;  // what the user knows the key by, e.g. the certificate's subject

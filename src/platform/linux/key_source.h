@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cryptoapi.h"
+#include "platform/linux/cryptoapi.h"
 #include "platform/hash_algorithms.h"
 
 class KeyPrompt;

@@ -1,4 +1,4 @@
-#include "platform/certificate_store.h"
+#include "platform/linux/certificate_store.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/file_key_source.h"
-#include "platform/name_text.h"
-#include "platform/store_cache.h"
-#include "platform/token_key_source.h"
+#include "platform/linux/file_key_source.h"
+#include "platform/linux/name_text.h"
+#include "platform/linux/store_cache.h"
+#include "platform/linux/token_key_source.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "platform/store_cache.h"
+#include "platform/linux/store_cache.h"
 
 StoreCache& StoreCache::process() {
   static StoreCache cache;
