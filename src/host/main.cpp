@@ -9,7 +9,7 @@
 
 #include "host/host_loop.h"
 #include "host/host_registration.h"
-#include "platform/linux/store_cache.h"
+#include "platform/process_resources.h"
 
 namespace {
 
@@ -64,6 +64,6 @@ int main(int argc, char** argv) {
   const int channel = dup(STDOUT_FILENO);
   if (channel < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
   const int status = serveBrowser(channel);
-  StoreCache::process().release();  // token modules finalised while their code is still loaded
+  releaseProcessResources();  // token modules finalised while their code is still loaded
   return status;
 }

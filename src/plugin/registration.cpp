@@ -3,14 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/registration_strings.h"
 #include "version.h"
 
 namespace {
 constexpr uint32_t kVosWindows32 = 0x4;
 constexpr uint32_t kVftDll = 0x2;
-constexpr char kMimeType[] = "application/ovrel-sign-plugin";
-constexpr char kFileExtension[] = "sig";
-constexpr char kPluginName[] = "Ovrel SignPlugin ";
 }  // namespace
 
 const VersionResource kVersionResource = {
@@ -25,18 +23,18 @@ const VersionResource kVersionResource = {
     {0x0409, 0x04E4},
     {
         {"Comments", ""},
-        {"CompanyName", "Ovrel"},
-        {"FileDescription", kPluginName},
-        {"FileExtents", kFileExtension},
-        {"FileOpenName", "Ovrel signature template"},
+        {"CompanyName", OVREL_COMPANY_NAME},
+        {"FileDescription", OVREL_FILE_DESCRIPTION},
+        {"FileExtents", OVREL_FILE_EXTENTS},
+        {"FileOpenName", OVREL_FILE_OPEN_NAME},
         {"FileVersion", kVersionResourceText},
-        {"InternalName", "ovrel-sign-plugin"},
-        {"LegalCopyright", "Copyright (C) Ovrel"},
+        {"InternalName", OVREL_INTERNAL_NAME},
+        {"LegalCopyright", OVREL_LEGAL_COPYRIGHT},
         {"LegalTrademarks", ""},
-        {"MIMEType", kMimeType},
-        {"OriginalFilename", "libovrel-sign-plugin.so"},
+        {"MIMEType", OVREL_MIME_TYPE},
+        {"OriginalFilename", OVREL_ORIGINAL_FILENAME},
         {"PrivateBuild", ""},
-        {"ProductName", kPluginName},
+        {"ProductName", OVREL_PRODUCT_NAME},
         {"ProductVersion", kVersionResourceText},
         {"SpecialBuild", ""},
     },

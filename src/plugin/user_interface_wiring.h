@@ -1,4 +1,5 @@
-// Connects the certificate choice and the key providers to the plugin's Qt windows.
+// Connects the certificate choice (and, where the plugin asks for them, the keys' passwords)
+// to the plugin's windows.
 #pragma once
 
 class CryptoContext;

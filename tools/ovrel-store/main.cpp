@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/certificate_store.h"
-#include "platform/linux/store_cache.h"
+#include "platform/process_resources.h"
 #include "store_commands.h"
 
 namespace {
@@ -85,6 +85,6 @@ int main(int argc, char** argv) {
   }
   if (words.empty()) return usageError("missing command");
   const int status = runCommand(options, words);
-  StoreCache::process().release();  // token modules finalised while their code is still loaded
+  releaseProcessResources();  // token modules finalised while their code is still loaded
   return status;
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/store_cache.h"
 
+#include "platform/process_resources.h"
+
 StoreCache& StoreCache::process() {
   static StoreCache cache;
   return cache;
@@ -32,3 +34,5 @@ std::shared_ptr<const KeyFile> KeyFile::read(std::vector<unsigned char> data) {
   file->decoding = decodePrivateKey(file->data, nullptr, file->plainKey);
   return file;
 }
+
+void releaseProcessResources() { StoreCache::process().release(); }

@@ -1,0 +1,115 @@
+#include "ui/windows/certificate_dialog.h"
+
+// The system's declarations first: the common controls build on them.
+#include "platform/cryptoapi.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "certs/crypto_context.h"
+#include "ui/windows/dialog_resources.h"
+#include "ui/windows/resource_module.h"
+
+namespace {
+
+constexpr int kColumns = 3;
+constexpr int kColumnTitles[kColumns] = {IDS_SUBJECT_COLUMN, IDS_ISSUER_COLUMN, IDS_SERIAL_COLUMN};
+
+struct DialogState {
+  const CryptoContext* context;
+  std::string* chosenCertificateText;
+};
+
+std::wstring loadText(int id) {
+  const wchar_t* text = nullptr;
+  const int length = LoadStringW(resourceModule(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
+}
+
+// The names are the platform's own ANSI texts: the list view takes them as they are.
+void setCell(HWND list, int row, int column, const std::string& text) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  item.iSubItem = column;
+  item.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(list, column == 0 ? LVM_INSERTITEMA : LVM_SETITEMTEXTA, column == 0 ? 0 : static_cast<WPARAM>(row),
+               reinterpret_cast<LPARAM>(&item));
+}
+
+int thirdOfWidth(const RECT& rectangle) { return (rectangle.right - rectangle.left) / kColumns; }
+
+void fillList(HWND list, const CryptoContext& context) {
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+  RECT window{};
+  GetWindowRect(list, &window);
+  for (int column = 0; column < kColumns; ++column) {
+    std::wstring title = loadText(kColumnTitles[column]);
+    LVCOLUMNW header{};
+    header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    header.fmt = LVCFMT_LEFT;
+    header.cx = thirdOfWidth(window);
+    header.pszText = title.data();
+    header.iSubItem = column;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
+  }
+  for (const CertificateEntry& entry : context.certificates) {
+    const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    setCell(list, row, 0, entry.subjectName);
+    setCell(list, row, 1, entry.issuerName);
+    setCell(list, row, 2, entry.serialText);
+  }
+  // With the rows in, a vertical scroll bar may have narrowed the client area.
+  RECT client{};
+  GetClientRect(list, &client);
+  for (int column = 0; column < kColumns; ++column) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(thirdOfWidth(client), 0));
+  }
+}
+
+void confirm(HWND dialog, const DialogState& state) {
+  const std::wstring caption = loadText(IDS_MESSAGE_CAPTION);
+  const auto row = static_cast<int>(
+      SendDlgItemMessageW(dialog, IDC_CERTIFICATE_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (row < 0 || static_cast<std::size_t>(row) >= state.context->certificates.size()) {
+    MessageBoxW(dialog, loadText(IDS_CHOOSE_A_CERTIFICATE).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  *state.chosenCertificateText = state.context->certificates[static_cast<std::size_t>(row)].certificateText;
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      fillList(GetDlgItem(dialog, IDC_CERTIFICATE_LIST), *reinterpret_cast<DialogState*>(lParam)->context);
+      return TRUE;  // the focus goes to the first tab stop: OK
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        confirm(dialog, *reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)));
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {  // Cancel, Esc and the close box
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int WindowsCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  DialogState state{&context, &chosenCertificateText};
+  const INT_PTR result = DialogBoxParamW(resourceModule(), MAKEINTRESOURCEW(IDD_CERTIFICATE_DIALOG), nullptr,
+                                         dialogProcedure, reinterpret_cast<LPARAM>(&state));
+  if (result == IDOK) return kChosen;
+  if (result == IDCANCEL) return kCancelled;
+  return kNotShown;
+}
