@@ -22,7 +22,7 @@ TEST_P(InitializeChecks, AnswerInTheirOrder) {
   const InitializeCase& c = GetParam();
   browserFuncs.version = c.version;
   browserFuncs.size = static_cast<uint16_t>(c.size);
-  EXPECT_EQ(library->NP_Initialize(&browserFuncs, nullptr), c.expected);
+  EXPECT_EQ(library->initialize(&browserFuncs, nullptr), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,14 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryPoints, NullTablesAreRefused) {
-  EXPECT_EQ(library->NP_Initialize(nullptr, nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
-  EXPECT_EQ(library->NP_GetEntryPoints(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(library->initialize(nullptr, nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(library->getEntryPoints(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
 }
 
 TEST_F(EntryPoints, GetEntryPointsFillsTheTableButNotItsSize) {
   std::memset(&pluginFuncs, 0xAB, sizeof pluginFuncs);
   pluginFuncs.size = 0xBEEF;
-  ASSERT_EQ(library->NP_GetEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
+  ASSERT_EQ(library->getEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
   EXPECT_EQ(pluginFuncs.size, 0xBEEF);
   EXPECT_EQ(pluginFuncs.version, 13);
   EXPECT_EQ(pluginFuncs.javaClass, nullptr);
@@ -62,13 +62,13 @@ TEST_F(EntryPoints, InitializeFillsAUnixPluginTableOnlyOnSuccess) {
   NPPluginFuncs refused{};
   refused.size = sizeof refused;
   browserFuncs.version = 0x0100;
-  ASSERT_EQ(library->NP_Initialize(&browserFuncs, &refused), NPERR_INCOMPATIBLE_VERSION_ERROR);
+  ASSERT_EQ(library->initialize(&browserFuncs, &refused), NPERR_INCOMPATIBLE_VERSION_ERROR);
   EXPECT_EQ(refused.newp, nullptr);
 
   browserFuncs.version = 0x001B;
   NPPluginFuncs accepted{};
   accepted.size = sizeof accepted;
-  ASSERT_EQ(library->NP_Initialize(&browserFuncs, &accepted), NPERR_NO_ERROR);
+  ASSERT_EQ(library->initialize(&browserFuncs, &accepted), NPERR_NO_ERROR);
   EXPECT_EQ(accepted.version, 13);
   EXPECT_NE(accepted.getvalue, nullptr);
 }
@@ -76,13 +76,13 @@ TEST_F(EntryPoints, InitializeFillsAUnixPluginTableOnlyOnSuccess) {
 TEST_F(EntryPoints, OnlyEntriesThatFitTheBrowsersPluginTableAreWritten) {
   std::memset(&pluginFuncs, 0xAB, sizeof pluginFuncs);
   pluginFuncs.size = kMinPluginTableSize - 1;
-  EXPECT_EQ(library->NP_GetEntryPoints(&pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
-  EXPECT_EQ(library->NP_Initialize(&browserFuncs, &pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(library->getEntryPoints(&pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
+  EXPECT_EQ(library->initialize(&browserFuncs, &pluginFuncs), NPERR_INVALID_FUNCTABLE_ERROR);
   EXPECT_EQ(pluginFuncs.version, 0xABAB);
 
   // A table that ends with NPP_GetValue, as some browsers hand it: NPP_SetValue lies beyond.
   pluginFuncs.size = kMinPluginTableSize;
-  ASSERT_EQ(library->NP_Initialize(&browserFuncs, &pluginFuncs), NPERR_NO_ERROR);
+  ASSERT_EQ(library->initialize(&browserFuncs, &pluginFuncs), NPERR_NO_ERROR);
   EXPECT_EQ(pluginFuncs.version, 13);
   EXPECT_NE(pluginFuncs.getvalue, nullptr);
   const unsigned char* setValue = reinterpret_cast<const unsigned char*>(&pluginFuncs.setvalue);
@@ -90,21 +90,21 @@ TEST_F(EntryPoints, OnlyEntriesThatFitTheBrowsersPluginTableAreWritten) {
 }
 
 TEST_F(EntryPoints, ShutdownSucceedsEveryTime) {
-  EXPECT_EQ(library->NP_Shutdown(), NPERR_NO_ERROR);
+  EXPECT_EQ(library->shutdown(), NPERR_NO_ERROR);
   initialize();
-  EXPECT_EQ(library->NP_Shutdown(), NPERR_NO_ERROR);
-  EXPECT_EQ(library->NP_Shutdown(), NPERR_NO_ERROR);
+  EXPECT_EQ(library->shutdown(), NPERR_NO_ERROR);
+  EXPECT_EQ(library->shutdown(), NPERR_NO_ERROR);
 }
 
 TEST_F(EntryPoints, RegistrationDataForUnixBrowsers) {
-  const std::string description = library->NP_GetMIMEDescription();
+  const std::string description = library->mimeDescription();
   EXPECT_EQ(description.rfind("application/ovrel-sign-plugin:sig:", 0), 0u) << description;
 
   const char* name = nullptr;
-  ASSERT_EQ(library->NP_GetValue(nullptr, NPPVpluginNameString, &name), NPERR_NO_ERROR);
+  ASSERT_EQ(library->getValue(NPPVpluginNameString, &name), NPERR_NO_ERROR);
   EXPECT_STREQ(name, "Ovrel SignPlugin ");
   const char* pluginDescription = nullptr;
-  ASSERT_EQ(library->NP_GetValue(nullptr, NPPVpluginDescriptionString, &pluginDescription), NPERR_NO_ERROR);
+  ASSERT_EQ(library->getValue(NPPVpluginDescriptionString, &pluginDescription), NPERR_NO_ERROR);
   EXPECT_STREQ(pluginDescription, "Ovrel SignPlugin ");
 }
 
@@ -119,10 +119,10 @@ TEST_F(EntryPoints, ARefusedInitializeKeepsThePreviousTable) {
   NPNetscapeFuncs refused = makeBrowserFuncs();
   refused.memalloc = refusedBrowserAlloc;
   refused.version = 0x0100;
-  ASSERT_EQ(library->NP_Initialize(&refused, nullptr), NPERR_INCOMPATIBLE_VERSION_ERROR);
+  ASSERT_EQ(library->initialize(&refused, nullptr), NPERR_INCOMPATIBLE_VERSION_ERROR);
 
   // Nothing was kept: the instance finds no allocator for the interface identifier.
-  ASSERT_EQ(library->NP_GetEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
+  ASSERT_EQ(library->getEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
   NPP_t record{};
   ASSERT_EQ(newInstance(record), NPERR_NO_ERROR);
   nsIID* iid = nullptr;
@@ -131,7 +131,7 @@ TEST_F(EntryPoints, ARefusedInitializeKeepsThePreviousTable) {
   initialize();
   refused.version = 0x001B;
   refused.size = kMinBrowserTableSize - 1;
-  ASSERT_EQ(library->NP_Initialize(&refused, nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
+  ASSERT_EQ(library->initialize(&refused, nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
   ASSERT_EQ(pluginFuncs.getvalue(&record, NPPVpluginScriptableIID, &iid), NPERR_NO_ERROR);
   hostAllocator::memFree(iid);
   EXPECT_EQ(allocationsByRefusedBrowser, 0);

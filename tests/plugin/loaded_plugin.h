@@ -24,8 +24,8 @@ class LoadedPlugin : public ::testing::Test {
 
   // Entry points and initialisation, as a browser does before creating instances.
   void initialize() {
-    ASSERT_EQ(library->NP_GetEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
-    ASSERT_EQ(library->NP_Initialize(&browserFuncs, nullptr), NPERR_NO_ERROR);
+    ASSERT_EQ(library->getEntryPoints(&pluginFuncs), NPERR_NO_ERROR);
+    ASSERT_EQ(library->initialize(&browserFuncs, nullptr), NPERR_NO_ERROR);
   }
 
   NPError newInstance(NPP_t& record) {

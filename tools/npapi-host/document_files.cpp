@@ -17,6 +17,12 @@ using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 
 }  // namespace
 
+bool replaceFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::rename(std::filesystem::u8path(from), std::filesystem::u8path(to), error);
+  return !error;
+}
+
 const char* DocumentFiles::readAsHex(const std::string& path) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -52,7 +58,7 @@ DocumentFiles::Written DocumentFiles::writeFromHex(const std::string& path, std:
     }
   }
   if (std::fclose(out.release()) != 0 && outcome == Written::Whole) outcome = Written::CannotWrite;
-  if (outcome == Written::Whole && std::rename(temporary.c_str(), path.c_str()) != 0) outcome = Written::CannotWrite;
+  if (outcome == Written::Whole && !replaceFile(temporary, path)) outcome = Written::CannotWrite;
   if (outcome != Written::Whole) std::remove(temporary.c_str());
   return outcome;
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// Moves `from` over `to`, replacing it if it exists (std::rename does not on Windows).
+bool replaceFile(const std::string& from, const std::string& to);
+
 class DocumentFiles {
  public:
   // The file's bytes as upper-case hex text with a terminating zero, valid until the next

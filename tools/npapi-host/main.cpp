@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include "document_files.h"
 #include "embedded_plugin.h"
 #include "page_actions.h"
+#include "terminal.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ bool writeWhole(const std::string& path, const std::string& content) {
       return false;
     }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!replaceFile(temporary, path)) {
     std::remove(temporary.c_str());
     return false;
   }
@@ -188,7 +187,7 @@ int runBatch(bool receipt, const char* pluginPath, const std::string& certificat
   if (!std::filesystem::is_directory(outputDirectory)) return hostFailure(outputDirectory + " is not a directory");
   EmbeddedPlugin loaded;
   if (std::string error; !loaded.open(pluginPath, error)) return hostFailure(error);
-  const bool progress = isatty(STDERR_FILENO) != 0;
+  const bool progress = standardErrorIsATerminal();
   DocumentFiles files;  // its buffers serve every file of the batch
   std::size_t failed = 0;
   for (std::size_t i = 0; i < templates.size(); ++i) {

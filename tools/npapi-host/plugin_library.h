@@ -8,12 +8,6 @@
 
 class PluginLibrary {
  public:
-  using GetEntryPointsFn = NPError (*)(NPPluginFuncs*);
-  using InitializeFn = NPError (*)(NPNetscapeFuncs*, NPPluginFuncs*);
-  using ShutdownFn = NPError (*)();
-  using GetMIMEDescriptionFn = const char* (*)();
-  using GetValueFn = NPError (*)(void*, NPPVariable, void*);
-
   // Null, with the reason in `error`, when the file cannot be loaded or lacks an entry point.
   static std::unique_ptr<PluginLibrary> load(const std::string& path, std::string& error);
 
@@ -21,15 +15,21 @@ class PluginLibrary {
   PluginLibrary& operator=(const PluginLibrary&) = delete;
   ~PluginLibrary();
 
-  GetEntryPointsFn NP_GetEntryPoints = nullptr;
-  InitializeFn NP_Initialize = nullptr;
-  ShutdownFn NP_Shutdown = nullptr;
-  GetMIMEDescriptionFn NP_GetMIMEDescription = nullptr;
-  GetValueFn NP_GetValue = nullptr;
+  // The exported entry points, called in this platform's convention. A Unix browser may pass
+  // its plugin table to NP_Initialize too; a Windows one has only NP_GetEntryPoints for it,
+  // so there `pluginFuncs` must be null.
+  NPError getEntryPoints(NPPluginFuncs* pluginFuncs) const;
+  NPError initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs) const;
+  NPError shutdown() const;
+  // Unix browsers' registration calls; the Windows library has a version resource instead.
+  const char* mimeDescription() const;
+  NPError getValue(NPPVariable variable, void* value) const;
 
  private:
-  explicit PluginLibrary(void* handle) : handle(handle) {}
+  struct EntryPoints;
+  PluginLibrary(void* handle, std::unique_ptr<EntryPoints> entries);
   void* handle;
+  std::unique_ptr<EntryPoints> entries;
 };
 
 // A browser table of full size whose allocator and script objects are the host's.

@@ -11,11 +11,11 @@ std::unique_ptr<ScriptingSession> ScriptingSession::open(PluginLibrary& library,
   std::unique_ptr<ScriptingSession> session(new ScriptingSession(library));
   session->browserFuncs = makeBrowserFuncs();
   session->pluginFuncs.size = sizeof(NPPluginFuncs);
-  if (NPError e = library.NP_GetEntryPoints(&session->pluginFuncs); e != NPERR_NO_ERROR) {
+  if (NPError e = library.getEntryPoints(&session->pluginFuncs); e != NPERR_NO_ERROR) {
     error = "NP_GetEntryPoints failed with " + std::to_string(e);
     return nullptr;
   }
-  if (NPError e = library.NP_Initialize(&session->browserFuncs, nullptr); e != NPERR_NO_ERROR) {
+  if (NPError e = library.initialize(&session->browserFuncs, nullptr); e != NPERR_NO_ERROR) {
     error = "NP_Initialize failed with " + std::to_string(e);
     return nullptr;
   }
@@ -56,7 +56,7 @@ ScriptingSession::~ScriptingSession() {
   if (browserReference != nullptr) {
     browserReference->Release();
   }
-  library.NP_Shutdown();
+  library.shutdown();
 }
 
 void ScriptingSession::FreeAnswer::operator()(char* text) const { hostAllocator::memFree(text); }

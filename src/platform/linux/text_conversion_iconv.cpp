@@ -34,3 +34,6 @@ bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& co
   return true;
 }
 
+
+// The stand-in's names are UTF-8 already (with what is not written as \XX escapes).
+std::string platformTextAsUtf8(std::string_view text) { return std::string(text); }

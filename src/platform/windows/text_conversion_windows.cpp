@@ -70,13 +70,9 @@ bool utf16ToUtf8(std::string_view bytes, const std::string& name, std::string& c
   return wideToUtf8(wide, converted);
 }
 
-}  // namespace
-
-bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted) {
-  const std::string name = lowerCase(encoding);
-  if (name == "utf-16" || name == "utf-16le" || name == "utf-16be") return utf16ToUtf8(bytes, name, converted);
-  const UINT codePage = codePageOf(name);
-  if (codePage == 0 || bytes.size() > INT_MAX) return false;
+// 8-bit text of a code page, through the platform's wide characters.
+bool codePageToUtf8(UINT codePage, std::string_view bytes, std::string& converted) {
+  if (bytes.size() > INT_MAX) return false;
   if (bytes.empty()) {
     converted.clear();
     return true;
@@ -89,4 +85,18 @@ bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& co
     return false;
   }
   return wideToUtf8(wide, converted);
+}
+
+}  // namespace
+
+std::string platformTextAsUtf8(std::string_view text) {
+  std::string converted;
+  return codePageToUtf8(CP_ACP, text, converted) ? converted : std::string();
+}
+
+bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted) {
+  const std::string name = lowerCase(encoding);
+  if (name == "utf-16" || name == "utf-16le" || name == "utf-16be") return utf16ToUtf8(bytes, name, converted);
+  const UINT codePage = codePageOf(name);
+  return codePage != 0 && codePageToUtf8(codePage, bytes, converted);
 }
