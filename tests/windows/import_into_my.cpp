@@ -27,11 +27,7 @@ bool exportSignatureKey(PCCERT_CONTEXT certificate, std::vector<BYTE>& blob) {
   HCRYPTPROV provider = 0;
   DWORD keySpec = 0;
   BOOL mustFree = FALSE;
-  if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &mustFree)) {
-    std::fprintf(stderr, "acquire failed %08lx\n", GetLastError());
-    return false;
-  }
-  std::fprintf(stderr, "keyspec %lu\n", keySpec);
+  if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &mustFree)) return false;
   // Wine reports a key spec of 3, which names no key: the key is found under either real one.
   HCRYPTKEY key = 0;
   DWORD size = 0;
@@ -41,7 +37,7 @@ bool exportSignatureKey(PCCERT_CONTEXT certificate, std::vector<BYTE>& blob) {
                         (blob.resize(size), CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, blob.data(), &size));
   if (key != 0) CryptDestroyKey(key);
   if (mustFree) CryptReleaseContext(provider, 0);
-  if (!exported) { std::fprintf(stderr, "export failed %08lx\n", GetLastError()); return false; }
+  if (!exported) return false;
   reinterpret_cast<BLOBHEADER*>(blob.data())->aiKeyAlg = CALG_RSA_SIGN;
   return true;
 }

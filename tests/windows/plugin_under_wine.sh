@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Windows plugin as a user meets it, under Wine: certificates in the user's "MY" store,
+# npapi-host.exe loading the DLL, the Win32 dialog answered with the keyboard (under Xvfb),
+# signatures of the sample templates verified on Linux by xmlsec1 and xades-check. Runs under
+# an X display (xvfb-run) for the dialog.
+# Usage: plugin_under_wine.sh NPAPI_HOST.exe PLUGIN.dll IMPORT_INTO_MY.exe SOURCE_DIR LINUX_BUILD_DIR
+set -euo pipefail
+host=$1 plugin=$2 importer=$3 source=$4 linux_build=$5
+xades_check=$linux_build/tools/xades-check/xades-check
+[[ -x $xades_check ]] || { echo "build the Linux preset first: $xades_check is missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=pl_PL.UTF-8
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+failures=0
+check() {  # DESCRIPTION COMMAND...
+  local description=$1
+  shift
+  if "$@" >"$work/output" 2>&1; then
+    echo "ok: $description"
+  else
+    echo "FAILED: $description"
+    sed 's/^/  /' "$work/output"
+    failures=$((failures + 1))
+  fi
+}
+
+. "$source/tests/windows/wine_signer.sh"
+make_wine_signer "$work" signer "/C=PL/O=Urząd Testowy/CN=Zażółć Gęślą Jaźń"
+make_wine_signer "$work" second "/C=PL/O=Kancelaria Nowak/CN=Anna Nowak"
+for name in signer second; do
+  wine "$importer" "$(windows_path "$work/$name.p12")" test
+done
+
+plugin_path=$(windows_path "$plugin")
+check "version" test "$(wine "$host" version "$plugin_path" | tr -d '\r')" = "1.0.0.2"
+
+# The dialog: two rows, none selected, OK focused; shift+Tab reaches the list, Down selects
+# the first row (the store lists the second import first), Return is OK.
+choose_first_row() {
+  wine "$host" certificate "$plugin_path" "$(windows_path "$work/chosen.pem")" &
+  local pid=$! window
+  window=$(timeout 60 xdotool search --sync --name "Wybór certyfikatu" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  xdotool key --window "$window" shift+Tab Down Return
+  wait "$pid"
+}
+check "certificate chosen in the Win32 dialog" choose_first_row
+check "the chosen certificate is a certificate of the store" \
+  bash -c "openssl x509 -in '$work/chosen.pem' -noout -subject | grep -q 'Anna Nowak\|Zażółć'"
+
+# SHA-1 and SHA-2 templates, both commitments where the template allows.
+sign_and_verify() {  # COMMAND TEMPLATE
+  local command=$1 template=$source/samples/templates/$2 output=$work/signed-$2
+  wine "$host" "$command" "$plugin_path" "$(windows_path "$work/signer.pem")" "$(windows_path "$template")" \
+    "$(windows_path "$output")" &&
+    xmlsec1 --verify --pubkey-cert-pem "$work/signer.pem" --id-attr:Id Object --id-attr:Id SignedProperties \
+      "$output" &&
+    "$xades_check" --commitment "${command#sign-}" "$work/signer.pem" "$output"
+}
+for template in enveloped.xml default-namespace.xml polish-text.xml latin2-encoding.xml object-by-id.xml \
+  placeholders.xml sha256-rsa.xml; do
+  check "sign-approval $template" sign_and_verify sign-approval "$template"
+done
+check "sign-receipt enveloped.xml" sign_and_verify sign-receipt enveloped.xml
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
