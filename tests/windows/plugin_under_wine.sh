@@ -37,7 +37,7 @@ plugin_path=$(windows_path "$plugin")
 check "version" test "$(wine "$host" version "$plugin_path" | tr -d '\r')" = "1.0.0.2"
 
 # The dialog: two rows, none selected, OK focused; shift+Tab reaches the list, Down selects
-# the first row (the store lists the second import first), Return is OK.
+# the first row, Return is OK.
 choose_first_row() {
   wine "$host" certificate "$plugin_path" "$(windows_path "$work/chosen.pem")" &
   local pid=$! window
@@ -47,12 +47,20 @@ choose_first_row() {
   wait "$pid"
 }
 check "certificate chosen in the Win32 dialog" choose_first_row
-check "the chosen certificate is a certificate of the store" \
-  bash -c "openssl x509 -in '$work/chosen.pem' -noout -subject | grep -q 'Anna Nowak\|Zażółć'"
+same_certificate() { cmp -s <(openssl x509 -in "$1" -outform DER) <(openssl x509 -in "$2" -outform DER); }
+chosen_is_in_the_store() {
+  same_certificate "$work/chosen.pem" "$work/signer.pem" || same_certificate "$work/chosen.pem" "$work/second.pem"
+}
+check "the chosen certificate is a certificate of the store" chosen_is_in_the_store
 
-# SHA-1 and SHA-2 templates, both commitments where the template allows.
+# SHA-1 and SHA-2 templates, both commitments where the template allows; the Latin-2 sample
+# also as windows-1250, which the Windows build converts through the system's code pages
+# (the canonical text, and so every digest, stays the same).
+sed 's/encoding="ISO-8859-2"/encoding="windows-1250"/' "$source/samples/templates/latin2-encoding.xml" |
+  iconv -f ISO-8859-2 -t WINDOWS-1250 >"$work/windows-1250.xml"
 sign_and_verify() {  # COMMAND TEMPLATE
   local command=$1 template=$source/samples/templates/$2 output=$work/signed-$2
+  [[ -f $template ]] || template=$work/$2
   wine "$host" "$command" "$plugin_path" "$(windows_path "$work/signer.pem")" "$(windows_path "$template")" \
     "$(windows_path "$output")" &&
     xmlsec1 --verify --pubkey-cert-pem "$work/signer.pem" --id-attr:Id Object --id-attr:Id SignedProperties \
@@ -60,7 +68,7 @@ sign_and_verify() {  # COMMAND TEMPLATE
     "$xades_check" --commitment "${command#sign-}" "$work/signer.pem" "$output"
 }
 for template in enveloped.xml default-namespace.xml polish-text.xml latin2-encoding.xml object-by-id.xml \
-  placeholders.xml sha256-rsa.xml; do
+  placeholders.xml sha256-rsa.xml windows-1250.xml; do
   check "sign-approval $template" sign_and_verify sign-approval "$template"
 done
 check "sign-receipt enveloped.xml" sign_and_verify sign-receipt enveloped.xml
