@@ -27,7 +27,17 @@ class PluginLibrary {
 
  private:
   struct EntryPoints;
-  PluginLibrary(void* handle, std::unique_ptr<EntryPoints> entries);
+  explicit PluginLibrary(void* handle);
+
+  // The address of an exported function; null when the library has none.
+  void* entryPoint(const char* name) const;
+  template <typename Fn>
+  bool bind(const char* name, Fn& target, std::string& error) const {
+    target = reinterpret_cast<Fn>(entryPoint(name));
+    if (target == nullptr) error = std::string("the library has no entry point ") + name;
+    return target != nullptr;
+  }
+
   void* handle;
   std::unique_ptr<EntryPoints> entries;
 };

@@ -11,21 +11,9 @@ struct PluginLibrary::EntryPoints {
   NPError (*getValue)(void*, NPPVariable, void*) = nullptr;
 };
 
-namespace {
+void* PluginLibrary::entryPoint(const char* name) const { return dlsym(handle, name); }
 
-template <typename Fn>
-bool bind(void* handle, const char* name, Fn& target, std::string& error) {
-  target = reinterpret_cast<Fn>(dlsym(handle, name));
-  if (target == nullptr) {
-    error = std::string("the library has no entry point ") + name;
-  }
-  return target != nullptr;
-}
-
-}  // namespace
-
-PluginLibrary::PluginLibrary(void* handle, std::unique_ptr<EntryPoints> entries)
-    : handle(handle), entries(std::move(entries)) {}
+PluginLibrary::PluginLibrary(void* handle) : handle(handle) {}
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -33,13 +21,13 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
     error = dlerror();
     return nullptr;
   }
+  std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle));
   auto entries = std::make_unique<EntryPoints>();
-  std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle, nullptr));
-  if (!bind(handle, "NP_GetEntryPoints", entries->getEntryPoints, error) ||
-      !bind(handle, "NP_Initialize", entries->initialize, error) ||
-      !bind(handle, "NP_Shutdown", entries->shutdown, error) ||
-      !bind(handle, "NP_GetMIMEDescription", entries->getMimeDescription, error) ||
-      !bind(handle, "NP_GetValue", entries->getValue, error)) {
+  if (!library->bind("NP_GetEntryPoints", entries->getEntryPoints, error) ||
+      !library->bind("NP_Initialize", entries->initialize, error) ||
+      !library->bind("NP_Shutdown", entries->shutdown, error) ||
+      !library->bind("NP_GetMIMEDescription", entries->getMimeDescription, error) ||
+      !library->bind("NP_GetValue", entries->getValue, error)) {
     return nullptr;
   }
   library->entries = std::move(entries);

@@ -11,21 +11,11 @@ struct PluginLibrary::EntryPoints {
   NPError(WINAPI* shutdown)() = nullptr;
 };
 
-namespace {
-
-template <typename Fn>
-bool bind(HMODULE module, const char* name, Fn& target, std::string& error) {
-  target = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  if (target == nullptr) {
-    error = std::string("the library has no entry point ") + name;
-  }
-  return target != nullptr;
+void* PluginLibrary::entryPoint(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
-}  // namespace
-
-PluginLibrary::PluginLibrary(void* handle, std::unique_ptr<EntryPoints> entries)
-    : handle(handle), entries(std::move(entries)) {}
+PluginLibrary::PluginLibrary(void* handle) : handle(handle) {}
 
 std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std::string& error) {
   HMODULE module = LoadLibraryW(std::filesystem::u8path(path).wstring().c_str());
@@ -33,11 +23,11 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, std:
     error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
+  std::unique_ptr<PluginLibrary> library(new PluginLibrary(module));
   auto entries = std::make_unique<EntryPoints>();
-  std::unique_ptr<PluginLibrary> library(new PluginLibrary(module, nullptr));
-  if (!bind(module, "NP_GetEntryPoints", entries->getEntryPoints, error) ||
-      !bind(module, "NP_Initialize", entries->initialize, error) ||
-      !bind(module, "NP_Shutdown", entries->shutdown, error)) {
+  if (!library->bind("NP_GetEntryPoints", entries->getEntryPoints, error) ||
+      !library->bind("NP_Initialize", entries->initialize, error) ||
+      !library->bind("NP_Shutdown", entries->shutdown, error)) {
     return nullptr;
   }
   library->entries = std::move(entries);

@@ -3,21 +3,11 @@
 #include <sys/mman.h>
 
 #include <new>
-#include <utility>
 
 PageMemory::PageMemory(std::size_t bytes) : block(nullptr), bytes(bytes) {
   void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   block = mapped;
-}
-
-PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
-  if (this != &other) {
-    release();
-    block = std::exchange(other.block, nullptr);
-    bytes = other.bytes;
-  }
-  return *this;
 }
 
 void PageMemory::release() {
