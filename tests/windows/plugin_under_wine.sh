@@ -47,6 +47,25 @@ choose_first_row() {
   wait "$pid"
 }
 check "certificate chosen in the Win32 dialog" choose_first_row
+
+# Return at once is OK without a row: the message box "CU", owned by the dialog, says
+# "Wybierz certyfikat"; Escape closes it, Escape again cancels the choice (8).
+ok_without_a_row_then_cancel() {
+  wine "$host" certificate "$plugin_path" "$(windows_path "$work/none.pem")" >"$work/answer" &
+  local pid=$! window message status=0
+  window=$(timeout 60 xdotool search --sync --name "Wybór certyfikatu" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  xdotool key --window "$window" Return
+  message=$(timeout 30 xdotool search --sync --name "^CU$" | head -n 1)
+  xdotool windowfocus --sync "$message"
+  xdotool key --window "$message" Escape
+  sleep 0.5
+  xdotool windowfocus --sync "$window"
+  xdotool key --window "$window" Escape
+  wait "$pid" || status=$?
+  [[ $status == 8 && $(tr -d '\r' <"$work/answer") == 8 && ! -e $work/none.pem ]]
+}
+check "OK without a row shows the message box; Escape cancels with 8" ok_without_a_row_then_cancel
 same_certificate() { cmp -s <(openssl x509 -in "$1" -outform DER) <(openssl x509 -in "$2" -outform DER); }
 chosen_is_in_the_store() {
   same_certificate "$work/chosen.pem" "$work/signer.pem" || same_certificate "$work/chosen.pem" "$work/second.pem"
