@@ -23,12 +23,12 @@ int decodeTemplateHex(std::string_view hex, std::unique_ptr<char[]>& bytes, std:
   if (!fitsTheTemplateLimit(hex)) return kTemplateRejected;
   bytes.reset(new (std::nothrow) char[hex.size() / 2]);
   if (!bytes) return kOutOfMemory;
-  if (!hexDecodeStrict(hex.data(), hex.size(), reinterpret_cast<unsigned char*>(bytes.get()))) {
-    return kTemplateRejected;
-  }
-  const auto* zero = static_cast<const char*>(std::memchr(bytes.get(), '\0', hex.size() / 2));
-  length = zero == nullptr ? hex.size() / 2 : static_cast<std::size_t>(zero - bytes.get());
-  return onlyZeroBytes(hex.substr(2 * length)) ? kOk : kTemplateRejected;
+  // One piece as long as the whole: the same rules as when the parser reads in pieces.
+  HexTemplateReader reader(hex);
+  const int count = reader.next(bytes.get(), hex.size() / 2);
+  if (count < 0) return kTemplateRejected;
+  length = static_cast<std::size_t>(count);
+  return kOk;
 }
 
 int HexTemplateReader::read(void* reader, char* buffer, int length) {

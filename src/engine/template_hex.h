@@ -11,8 +11,8 @@
 // Whether the text is whole bytes within the template size limit.
 bool fitsTheTemplateLimit(std::string_view hex);
 
-// The whole template decoded at once: 0, 33 when the text breaks the rules above or is over
-// the size limit, 7 when memory runs out.
+// The whole template decoded at once: 0, 33 when the text breaks the rules above (or the
+// markup limits) or is over the size limit, 7 when memory runs out.
 int decodeTemplateHex(std::string_view hex, std::unique_ptr<char[]>& bytes, std::size_t& length);
 
 // The template decoded piece by piece into the parser's own input buffer as it reads, the
@@ -22,7 +22,9 @@ class HexTemplateReader {
   // `hex` fits the template limit.
   explicit HexTemplateReader(std::string_view hex) : rest(hex) {}
 
-  // libxml2's read callback: bytes decoded into `buffer`, 0 at the end, -1 once refused.
+  // The next bytes decoded into `buffer` (at most `length`): their count, 0 at the end, -1
+  // once refused. `read` is the same as libxml2's read callback.
+  int next(char* buffer, std::size_t length);
   static int read(void* reader, char* buffer, int length);
 
   // Whether the text broke the rules or the markup limits (the parse is then stopped).
@@ -31,8 +33,6 @@ class HexTemplateReader {
   bool exhausted() const { return ended || rest.empty(); }
 
  private:
-  int next(char* buffer, std::size_t length);
-
   std::string_view rest;
   bool ended = false;
   bool refusal = false;
