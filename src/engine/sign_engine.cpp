@@ -32,8 +32,7 @@ int SignEngine::chooseCertificate(std::string& certificateText) {
   }
 }
 
-int SignEngine::completeSignature(std::optional<std::string_view> certificateText,
-                                  std::optional<std::string_view> documentHex, Commitment commitment,
+int SignEngine::completeSignature(TextArgument certificateText, TextArgument documentHex, Commitment commitment,
                                   HexOutput& output) {
   try {
     const LibxmlCallScope scope;
@@ -46,12 +45,9 @@ int SignEngine::completeSignature(std::optional<std::string_view> certificateTex
 
 int SignEngine::completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,
                                   std::string& signedDocumentHex) {
-  const auto textOrAbsent = [](const char* text) {
-    return text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
-  };
   std::string output;
   StringHexOutput into(output);
-  const int code = completeSignature(textOrAbsent(certificateText), textOrAbsent(documentHex), commitment, into);
+  const int code = completeSignature(textArgument(certificateText), textArgument(documentHex), commitment, into);
   if (code == kOk) signedDocumentHex = std::move(output);
   return code;
 }

@@ -11,6 +11,11 @@
 
 #include "engine/hex_output.h"
 
+// A text argument of a method; absent when the page passed none (or no text).
+using TextArgument = std::optional<std::string_view>;
+
+inline TextArgument textArgument(const char* text) { return text != nullptr ? TextArgument(text) : std::nullopt; }
+
 enum class Commitment : int32_t { ProofOfApproval = 0, ProofOfReceipt = 1 };
 
 class SignEngine {
@@ -27,7 +32,7 @@ class SignEngine {
   // document in canonical form as upper-case hex text has been written to `output` (which is
   // asked for room only then). Other results: 6 (a text absent), 7, 21, 33, 34, 90 (see the
   // result codes). Each text ends at its first zero character, if it has one.
-  int completeSignature(std::optional<std::string_view> certificateText, std::optional<std::string_view> documentHex,
+  int completeSignature(TextArgument certificateText, TextArgument documentHex,
                         Commitment commitment, HexOutput& output);
 
   // The same with zero-terminated texts (null: absent), the hex text into a string.

@@ -67,8 +67,7 @@ std::string_view upToZero(std::string_view text) { return text.substr(0, std::mi
 
 }  // namespace
 
-int SignatureCompletion::run(std::optional<std::string_view> certificateText,
-                             std::optional<std::string_view> documentHex, HexOutput& output) {
+int SignatureCompletion::run(TextArgument certificateText, TextArgument documentHex, HexOutput& output) {
   if (!certificateText || !documentHex) return kMissingArgument;
   const std::string certificate(upToZero(*certificateText));
   if (const int code = readTemplate(upToZero(*documentHex)); code != kOk) return code;

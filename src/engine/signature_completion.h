@@ -19,8 +19,7 @@ class SignatureCompletion {
 
   // Absent texts answer 6. The certificate text ends at its first zero character, as the
   // text the page's method passes does; so does the document's hex text.
-  int run(std::optional<std::string_view> certificateText, std::optional<std::string_view> documentHex,
-          HexOutput& output);
+  int run(TextArgument certificateText, TextArgument documentHex, HexOutput& output);
 
  private:
   int readTemplate(std::string_view documentHex);

@@ -50,5 +50,6 @@ std::string HostSession::sign(HostRequest& request) {
   StringHexOutput payload(answer);
   const int code = request.method == "signApproval" ? methods.signApproval(*certificateText, *documentHex, payload)
                                                     : methods.signReceipt(*certificateText, *documentHex, payload);
-  return code == kOk ? answer : answerPrefix(code);
+  if (code != kOk) return answerPrefix(code);
+  return answer;  // moved out: it holds the whole signed document
 }

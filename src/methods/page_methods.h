@@ -3,17 +3,11 @@
 // gets back.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/hex_output.h"
 #include "engine/sign_engine.h"
-
-// A text argument of a method; absent when the page passed none (or no text).
-using TextArgument = std::optional<std::string_view>;
-
-inline TextArgument textArgument(const char* text) { return text != nullptr ? TextArgument(text) : std::nullopt; }
 
 struct MethodAnswer {
   int code = 0;

@@ -113,7 +113,7 @@ std::unique_ptr<KeySource> CertificateStore::findKey(const CertificateRecord& re
     // Only a plain key shows whether it matches; an encrypted one needs its certificate's name.
     const auto keyFile = StoreCache::process().keyFiles.get(candidate, &KeyFile::read);
     if (keyFile && keyFile->plainKey && EVP_PKEY_eq(keyFile->plainKey.get(), publicKey) == 1) {
-      return FileKeySource::open(candidate, publicKey, label);
+      return FileKeySource::fromFile(keyFile, publicKey, label);
     }
   }
   return nullptr;

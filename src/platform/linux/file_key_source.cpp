@@ -73,9 +73,13 @@ FileKeySource::FileKeySource(std::shared_ptr<const KeyFile> file, EVP_PKEY* cert
 
 std::unique_ptr<FileKeySource> FileKeySource::open(const std::filesystem::path& path, EVP_PKEY* certificateKey,
                                                    std::string label) {
-  if (certificateKey == nullptr) return nullptr;
   std::shared_ptr<const KeyFile> file = StoreCache::process().keyFiles.get(path, &KeyFile::read);
-  if (!file) return nullptr;
+  return file ? fromFile(std::move(file), certificateKey, std::move(label)) : nullptr;
+}
+
+std::unique_ptr<FileKeySource> FileKeySource::fromFile(std::shared_ptr<const KeyFile> file, EVP_PKEY* certificateKey,
+                                                       std::string label) {
+  if (certificateKey == nullptr) return nullptr;
   switch (file->decoding) {
     case KeyDecoding::NeedsPassword:
       return std::unique_ptr<FileKeySource>(new FileKeySource(std::move(file), certificateKey, std::move(label)));

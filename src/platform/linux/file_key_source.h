@@ -17,6 +17,9 @@ class FileKeySource : public KeySource {
   // checked once it is unlocked.
   static std::unique_ptr<FileKeySource> open(const std::filesystem::path& file, EVP_PKEY* certificateKey,
                                              std::string label);
+  // The same for a key file already read.
+  static std::unique_ptr<FileKeySource> fromFile(std::shared_ptr<const KeyFile> file, EVP_PKEY* certificateKey,
+                                                 std::string label);
 
   DWORD signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
                    KeyPrompt* prompt, std::vector<BYTE>& signature) override;
