@@ -1,22 +1,29 @@
 // The extension's side of the native messaging host "ovrel_sign_host": one long-lived port to
 // it (the host keeps the certificates the user chose), reopened when the host ends. Requests
-// from pages get the page's origin here, never from the page, and travel to the host in parts
-// when large; the host's answers, in parts of at most 1 MiB, go back to the page's tab.
+// from pages get the page's origin, tab and document here, from the browser, never from the
+// page, and travel to the host in parts when large; the host's answers, in parts of at most
+// 1 MiB, go back to the page. When a page goes (closed, navigated away), the host is told: its
+// waiting calls are dropped, its open window closed and its certificate choice forgotten.
 "use strict";
 
 const extension = globalThis.browser ?? globalThis.chrome;
 const HOST = "ovrel_sign_host";
+const PAGE_PORT = "ovrel-sign/";
 const PART_CHARS = 8 * 1024 * 1024;
+const METHODS = ["getVersion", "getCertificate", "signApproval", "signReceipt"];
 
 let hostPort = null;
 let nextHostId = 1;
-const calls = new Map();    // host id -> { port, id } of the page's call
-const incoming = new Map();  // "tab port key/id" -> parts of a page's request
+const calls = new Map();     // host id -> { port, id } of the page's call
+const incoming = new Map();  // page port -> (page's id -> parts of its request)
 
-// Pages that get the API: https, and http on localhost or 127.0.0.1 for development.
-function servedOrigin(url) {
+// Pages that get the API: the top frame of an https page, or of http on localhost or 127.0.0.1
+// where the manifest lets the extension in (development builds). Sandboxed documents, whose
+// origin is opaque, do not.
+function servedOrigin(sender) {
+  if (!sender || sender.frameId !== 0 || !sender.tab || sender.origin === "null") return null;
   try {
-    const parsed = new URL(url);
+    const parsed = new URL(sender.url);
     if (parsed.protocol === "https:") return parsed.origin;
     if (parsed.protocol === "http:" && (parsed.hostname === "localhost" || parsed.hostname === "127.0.0.1")) {
       return parsed.origin;
@@ -27,17 +34,19 @@ function servedOrigin(url) {
   return null;
 }
 
+// The browser's own id of the document where it gives one (Chromium), else the one the
+// content script made for its document, which the page cannot see.
+function pageTag(pagePort) {
+  const sender = pagePort.sender;
+  return { tab: sender.tab.id, document: sender.documentId ?? pagePort.name.slice(PAGE_PORT.length) };
+}
+
 function asciiJson(value) {
   return JSON.stringify(value).replace(/[\u007f-\uffff]/g,
     (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
 }
 
-function fromHost(message) {
-  const call = calls.get(message.id);
-  if (!call) return;
-  const last = typeof message.answer === "string" || typeof message.error === "string" ||
-               message.part + 1 === message.parts;
-  if (last) calls.delete(message.id);
+function tellPage(call, message) {
   try {
     call.port.postMessage({ ...message, id: call.id });
   } catch (error) {
@@ -45,28 +54,39 @@ function fromHost(message) {
   }
 }
 
+// An error without an id cannot be told from any other call's: every waiting call gets it.
+function fromHost(message) {
+  if (message.id === null && typeof message.error === "string") {
+    for (const call of calls.values()) tellPage(call, { error: message.error });
+    calls.clear();
+    return;
+  }
+  const call = calls.get(message.id);
+  if (!call) return;
+  const last = typeof message.answer === "string" || typeof message.error === "string" ||
+               message.part + 1 === message.parts;
+  if (last) calls.delete(message.id);
+  tellPage(call, message);
+}
+
 function host() {
   if (hostPort) return hostPort;
   hostPort = extension.runtime.connectNative(HOST);
   hostPort.onMessage.addListener(fromHost);
-  hostPort.onDisconnect.addListener(() => {
+  hostPort.onDisconnect.addListener((port) => {
     hostPort = null;
-    for (const call of calls.values()) {
-      try {
-        call.port.postMessage({ id: call.id, error: "the Ovrel Sign host ended; is it installed?" });
-      } catch (error) {
-        // the page has gone
-      }
-    }
+    const reason = port.error?.message ?? extension.runtime.lastError?.message;
+    const error = "Ovrel Sign's host ended" + (reason ? `: ${reason}` : "; is it installed?");
+    for (const call of calls.values()) tellPage(call, { error });
     calls.clear();
   });
   return hostPort;
 }
 
-function toHost(pagePort, pageId, origin, method, args) {
+function toHost(pagePort, pageId, method, args) {
   const hostId = nextHostId++;
   calls.set(hostId, { port: pagePort, id: pageId });
-  const request = { id: hostId, method, args, origin };
+  const request = { id: hostId, method, args, origin: servedOrigin(pagePort.sender), ...pageTag(pagePort) };
   if (args.reduce((length, argument) => length + argument.length, 0) < PART_CHARS / 2) {
     host().postMessage(request);
     return;
@@ -78,29 +98,58 @@ function toHost(pagePort, pageId, origin, method, args) {
   }
 }
 
+function allTexts(args) {
+  if (!Array.isArray(args)) return false;
+  for (let i = 0; i < args.length; i++) {
+    if (!(i in args) || typeof args[i] !== "string") return false;
+  }
+  return true;
+}
+
+// A whole request from the page, once its parts are in.
+function fromPage(pagePort, message) {
+  const parts = incoming.get(pagePort);
+  const received = parts.get(message.id) ?? [];
+  received.push(message.data);
+  if (received.length < message.parts) {
+    parts.set(message.id, received);
+    return;
+  }
+  parts.delete(message.id);
+  let request = null;
+  try {
+    request = JSON.parse(received.join(""));
+  } catch (error) {
+    // answered below
+  }
+  if (!request || !METHODS.includes(request.method)) {
+    pagePort.postMessage({ id: message.id, error: "unknown method" });
+  } else if (!allTexts(request.args)) {
+    pagePort.postMessage({ id: message.id, answer: "6" });
+  } else {
+    toHost(pagePort, message.id, request.method, request.args);
+  }
+}
+
+function pageGone(pagePort) {
+  incoming.delete(pagePort);
+  const cancelled = [...calls].filter(([, call]) => call.port === pagePort).map(([hostId]) => hostId);
+  for (const hostId of cancelled) calls.delete(hostId);
+  if (!hostPort) return;
+  for (const hostId of cancelled) hostPort.postMessage({ cancel: hostId });
+  hostPort.postMessage({ pageGone: pageTag(pagePort) });
+}
+
 extension.runtime.onConnect.addListener((pagePort) => {
-  if (pagePort.name !== "ovrel-sign") return;
-  const origin = servedOrigin(pagePort.sender && pagePort.sender.url);
-  const key = Math.random().toString(36);
+  if (!pagePort.name.startsWith(PAGE_PORT)) return;
+  const served = servedOrigin(pagePort.sender) !== null;
+  incoming.set(pagePort, new Map());
   pagePort.onMessage.addListener((message) => {
-    if (!origin) {
+    if (!served) {
       pagePort.postMessage({ id: message.id, error: "this page is not served" });
       return;
     }
-    const partsKey = key + "/" + message.id;
-    const parts = incoming.get(partsKey) ?? [];
-    parts.push(message.data);
-    if (parts.length < message.parts) {
-      incoming.set(partsKey, parts);
-      return;
-    }
-    incoming.delete(partsKey);
-    const request = JSON.parse(parts.join(""));
-    toHost(pagePort, message.id, origin, request.method, request.args);
+    fromPage(pagePort, message);
   });
-  pagePort.onDisconnect.addListener(() => {
-    for (const [hostId, call] of calls) {
-      if (call.port === pagePort) calls.delete(hostId);
-    }
-  });
+  pagePort.onDisconnect.addListener(() => pageGone(pagePort));
 });

@@ -1,6 +1,6 @@
 // window.ovrelSign in the page's own world: the four methods of the Ovrel Sign plugin, each
 // returning a Promise of exactly the plugin's answer text. Calls travel through the extension's
-// content script; a non-text argument answers "6" at once, as the plugin does.
+// content script; a non-text argument (a hole too) answers "6" at once, as the plugin does.
 (() => {
   if (window.ovrelSign) return;
   const pending = new Map();
@@ -17,7 +17,9 @@
   });
 
   function call(method, args) {
-    if (args.some((argument) => typeof argument !== "string")) return Promise.resolve("6");
+    for (let i = 0; i < args.length; i++) {
+      if (!(i in args) || typeof args[i] !== "string") return Promise.resolve("6");
+    }
     return new Promise((resolve, reject) => {
       const id = nextId++;
       pending.set(id, { resolve, reject });

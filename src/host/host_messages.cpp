@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/json_nesting.h"
 #include "host/native_frames.h"
 
 using nlohmann::json;
@@ -12,6 +13,8 @@ namespace {
 // under kMaxAnswerFrame even where JSON escapes PEM's line feeds.
 constexpr std::size_t kAnswerPartBytes = 512 * 1024;
 constexpr std::size_t kMaxParts = kMaxRequestFrame / 1024;
+// The browsers' document ids are a few dozen characters.
+constexpr std::size_t kMaxDocumentIdLength = 128;
 
 constexpr const char* kMethods[] = {"getVersion", "getCertificate", "signApproval", "signReceipt"};
 
@@ -27,36 +30,103 @@ bool isCount(const json& message, const char* key) {
 
 }  // namespace
 
-std::optional<json> RequestAssembler::take(std::string_view message, std::optional<MessageError>& error) {
+std::optional<json> RequestAssembler::take(std::string_view message, std::vector<MessageError>& errors) {
+  if (!jsonNestingWithin(message, kMaxJsonNesting)) {
+    errors.push_back({json(), "the message nests deeper than " + std::to_string(kMaxJsonNesting)});
+    return std::nullopt;
+  }
   json parsed = json::parse(message, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    error = MessageError{json(), "the message is not a JSON object"};
+    errors.push_back({json(), "the message is not a JSON object"});
     return std::nullopt;
   }
   if (!parsed.contains("part")) return parsed;
+  return takePart(parsed, errors);
+}
 
-  const json id = idOf(parsed);
-  const auto data = parsed.find("data");
-  if (id.is_null() || !isCount(parsed, "part") || !isCount(parsed, "parts") || data == parsed.end() ||
-      !data->is_string() || parsed["parts"].get<std::size_t>() == 0 || parsed["parts"].get<std::size_t>() > kMaxParts) {
-    error = MessageError{id, "a request part needs an id, part, parts and data"};
+std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageError>& errors) {
+  const json id = idOf(part);
+  const auto data = part.find("data");
+  if (id.is_null() || !isCount(part, "part") || !isCount(part, "parts") || data == part.end() || !data->is_string() ||
+      part["parts"].get<std::size_t>() == 0 || part["parts"].get<std::size_t>() > kMaxParts) {
+    errors.push_back({id, "a request part needs an id, part, parts and data"});
     return std::nullopt;
   }
   const std::string key = id.dump();
-  Pending& request = pending[key];
-  if (parsed["part"].get<std::size_t>() == 0) request = Pending{parsed["parts"].get<std::size_t>(), 0, {}};
-  const std::string& piece = data->get_ref<const std::string&>();
-  if (parsed["part"].get<std::size_t>() != request.received || parsed["parts"].get<std::size_t>() != request.parts ||
-      request.text.size() + piece.size() > kMaxRequestFrame) {
-    pending.erase(key);
-    error = MessageError{id, "request parts out of order, or the request is over 256 MiB"};
+  const std::size_t index = part["part"].get<std::size_t>();
+  const std::size_t parts = part["parts"].get<std::size_t>();
+  std::string& piece = data->get_ref<std::string&>();
+  auto request = pending.find(key);
+  if (index == 0) {
+    if (request != pending.end()) drop(request);
+    makeRoom(piece.size(), true, key, errors);
+    request = pending.emplace(key, Pending{id, parts, 0, ++arrivals, {}}).first;
+  }
+  if (request == pending.end() || index != request->second.received || parts != request->second.parts ||
+      request->second.text.size() + piece.size() > kMaxRequestFrame) {
+    if (request != pending.end()) drop(request);
+    errors.push_back({id, "request parts out of order, or the request is over 256 MiB"});
     return std::nullopt;
   }
-  request.text += piece;
-  if (++request.received < request.parts) return std::nullopt;
-  const std::string text = std::move(request.text);
-  pending.erase(key);
-  return take(text, error);
+  if (index > 0) makeRoom(piece.size(), false, key, errors);
+  request->second.text += piece;
+  bytes += piece.size();
+  if (++request->second.received < parts) return std::nullopt;
+  const std::string text = std::move(request->second.text);
+  drop(request);
+  return take(text, errors);
+}
+
+// Drops the oldest waiting requests other than `keep` until `incoming` more bytes fit and,
+// when `adding`, one more request may wait.
+void RequestAssembler::makeRoom(std::size_t incoming, bool adding, const std::string& keep,
+                                std::vector<MessageError>& errors) {
+  for (;;) {
+    const bool tooMany = adding && pending.size() >= kMaxPendingRequests;
+    if (!tooMany && bytes + incoming <= kMaxRequestFrame) return;
+    auto oldest = pending.end();
+    for (auto request = pending.begin(); request != pending.end(); ++request) {
+      if (request->first != keep && (oldest == pending.end() || request->second.arrival < oldest->second.arrival)) {
+        oldest = request;
+      }
+    }
+    if (oldest == pending.end()) return;
+    errors.push_back({oldest->second.id, "dropped: too many unfinished requests wait for their parts"});
+    drop(oldest);
+  }
+}
+
+void RequestAssembler::drop(std::map<std::string, Pending>::iterator request) {
+  bytes -= request->second.text.size();
+  pending.erase(request);
+}
+
+bool readCancel(const json& message, json& id) {
+  const auto cancel = message.find("cancel");
+  if (cancel == message.end()) return false;
+  id = cancel->is_number() || cancel->is_string() ? *cancel : json();
+  return true;
+}
+
+namespace {
+
+// The browser's ids as the extension writes them; an untagged page when they are not there.
+PageTag pageTagOf(const json& message) {
+  const auto tab = message.find("tab");
+  const auto document = message.find("document");
+  if (tab == message.end() || !tab->is_number_integer() || document == message.end() || !document->is_string()) return {};
+  const std::string& text = document->get_ref<const std::string&>();
+  if (text.size() > kMaxDocumentIdLength) return {};
+  return PageTag{tab->get<std::int64_t>(), text};
+}
+
+}  // namespace
+
+bool readPageGone(const json& message, PageTag& page) {
+  const auto gone = message.find("pageGone");
+  if (gone == message.end()) return false;
+  page = gone->is_object() ? pageTagOf(*gone) : PageTag{};
+  return true;
 }
 
 bool parseRequest(json& message, HostRequest& request, MessageError& error) {
@@ -77,10 +147,13 @@ bool parseRequest(json& message, HostRequest& request, MessageError& error) {
   } else {
     request.method = method->get<std::string>();
     request.origin = origin->get<std::string>();
+    request.page = pageTagOf(message);
     request.args.clear();
-    for (json& argument : args != message.end() ? *args : json::array()) {
-      request.args.push_back(argument.is_string() ? std::optional<std::string>(std::move(argument.get_ref<std::string&>()))
-                                                  : std::nullopt);
+    if (args != message.end()) {
+      for (json& argument : *args) {  // the texts are moved: a signed document's can be large
+        request.args.push_back(argument.is_string() ? std::optional<std::string>(std::move(argument.get_ref<std::string&>()))
+                                                    : std::nullopt);
+      }
     }
     return true;
   }

@@ -1,7 +1,9 @@
 #include "host/host_session.h"
 
 #include "certs/crypto_context.h"
+#include "host/served_origin.h"
 #include "result_codes.h"
+#include "ui/signature_confirmation_dialog.h"
 
 namespace {
 
@@ -9,6 +11,8 @@ const std::optional<std::string>& argument(const HostRequest& request, std::size
   static const std::optional<std::string> absent;
   return index < request.args.size() ? request.args[index] : absent;
 }
+
+bool isSigning(const HostRequest& request) { return request.method == "signApproval" || request.method == "signReceipt"; }
 
 }  // namespace
 
@@ -22,34 +26,65 @@ void HostSession::showOrigin(const std::string& origin) {
   keyPrompt.requestingOrigin = origin;
 }
 
-bool HostSession::serve(HostRequest& request, std::string& answerText, MessageError& error) {
+HostSession::Step HostSession::answerAtOnce(const HostRequest& request, std::string& answerText, MessageError& error) {
+  error.id = request.id;
   if (!isServedOrigin(request.origin)) {
-    error = {request.id, "the page's origin is not served: " + request.origin};
-    return false;
+    error.message = "the page's origin is not served";
+    return Step::Refused;
   }
-  showOrigin(request.origin);
   if (request.method == "getVersion") {
     answerText = PageMethods::version();
-  } else if (request.method == "getCertificate") {
-    const MethodAnswer answer = methods.getCertificate();
-    if (answer.code == kOk) consent.remember(request.origin, answer.payload);
-    answerText = ::answerText(answer);
-  } else {
-    answerText = sign(request);
+    return Step::Answered;
   }
-  return true;
+  if (!request.page.tagged()) {
+    error.message = "the request names no tab and document";
+    return Step::Refused;
+  }
+  if (isSigning(request)) {
+    // A certificate the user did not choose in this page answers 8 before anything is decoded.
+    const std::optional<std::string>& certificateText = argument(request, 0);
+    if (!certificateText || !argument(request, 1)) {
+      answerText = answerPrefix(kMissingArgument);
+      return Step::Answered;
+    }
+    if (!consent.allows(request, *certificateText)) {
+      answerText = answerPrefix(kNoCertificateChosen);
+      return Step::Answered;
+    }
+  }
+  return Step::NeedsUser;
 }
 
-// A certificate the user did not choose for this origin answers 8 before anything is decoded.
+std::string HostSession::serveWithUser(HostRequest& request, const std::function<bool()>& cancelled) {
+  showOrigin(request.origin);
+  if (request.method == "getCertificate") return chooseCertificate(request, cancelled);
+  // The page's choice may have been forgotten while the request waited.
+  if (!consent.allows(request, *argument(request, 0))) return answerPrefix(kNoCertificateChosen);
+  return sign(request);
+}
+
+std::string HostSession::chooseCertificate(const HostRequest& request, const std::function<bool()>& cancelled) {
+  const MethodAnswer answer = methods.getCertificate();
+  if (answer.code == kOk && !cancelled()) consent.remember(request, answer.payload);
+  return answerText(answer);
+}
+
+// The key's own prompt, where it asks for a password or PIN, is the user's confirmation; a key
+// that asks for nothing signs only after the confirmation window. The signature is made before
+// that window, but nothing of it leaves the host unless the user confirms.
 std::string HostSession::sign(HostRequest& request) {
-  const std::optional<std::string>& certificateText = argument(request, 0);
-  const std::optional<std::string>& documentHex = argument(request, 1);
-  if (!certificateText || !documentHex) return answerPrefix(kMissingArgument);
-  if (!consent.allows(request.origin, *certificateText)) return answerPrefix(kNoCertificateChosen);
+  const std::string& certificateText = *argument(request, 0);
+  const std::string& documentHex = *argument(request, 1);
+  const bool approval = request.method == "signApproval";
+  const int promptsBefore = keyPrompt.promptsShown;
   std::string answer = answerPrefix(kOk);
   StringHexOutput payload(answer);
-  const int code = request.method == "signApproval" ? methods.signApproval(*certificateText, *documentHex, payload)
-                                                    : methods.signReceipt(*certificateText, *documentHex, payload);
+  const int code = approval ? methods.signApproval(certificateText, documentHex, payload)
+                            : methods.signReceipt(certificateText, documentHex, payload);
   if (code != kOk) return answerPrefix(code);
+  if (keyPrompt.promptsShown == promptsBefore &&
+      !confirmSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
+    return answerPrefix(kSigningRejected);
+  }
   return answer;  // moved out: it holds the whole signed document
 }

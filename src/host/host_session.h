@@ -1,12 +1,13 @@
-// Serves the page methods to the browser extension: the requesting origin shown in the
-// plugin's own windows, the rule that a page signs only with a certificate chosen for it, and
-// the very answer text the plugin's methods give.
+// Serves the page methods to the browser extension: the requesting origin shown in every
+// window, a certificate chosen in a page good for that page alone, each signature confirmed by
+// the user, and the very answer text the plugin's methods give.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/host_messages.h"
-#include "host/origin_consent.h"
+#include "host/page_consent.h"
 #include "methods/page_methods.h"
 #include "ui/certificate_dialog.h"
 #include "ui/key_prompt_dialog.h"
@@ -16,15 +17,30 @@ class HostSession {
   // Wires the host's windows into the process's certificate context.
   HostSession();
 
-  // The answer text for the request; false with the error for a page the API is not served to.
-  bool serve(HostRequest& request, std::string& answerText, MessageError& error);
+  enum class Step {
+    Answered,   // `answerText` holds the answer
+    Refused,    // `error` says why the request is not served
+    NeedsUser,  // serveWithUser must show a window for it
+  };
+
+  // Serves at once what needs no window: the version, refused pages and calls that fail their
+  // checks before anyone is asked.
+  Step answerAtOnce(const HostRequest& request, std::string& answerText, MessageError& error);
+
+  // The answer text for a request that needs the user: a certificate choice, or a signature
+  // confirmed by the key's prompt or by the confirmation window. A choice made while
+  // `cancelled` says true is not remembered.
+  std::string serveWithUser(HostRequest& request, const std::function<bool()>& cancelled);
+
+  void forgetPage(const PageTag& page) { consent.forget(page); }
 
  private:
+  std::string chooseCertificate(const HostRequest& request, const std::function<bool()>& cancelled);
   std::string sign(HostRequest& request);
   void showOrigin(const std::string& origin);
 
   PageMethods methods;
-  OriginConsent consent;
+  PageConsent consent;
   DialogCertificateChooser chooser;
   DialogKeyPrompt keyPrompt;
 };

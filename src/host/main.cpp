@@ -1,5 +1,6 @@
 // ovrel-sign-host: the native messaging host that the browser extension starts, and its
 // registration with the browsers.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,9 +61,10 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "--register") == 0) return registerForTheUser(argc, argv);
   // Standard output is the browser's channel: frames go out on a descriptor of their own, and
-  // whatever else would print there goes to standard error.
-  const int channel = dup(STDOUT_FILENO);
-  if (channel < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+  // whatever else would print there goes to standard error. Neither end of the channel passes
+  // to a program a key's module may start.
+  const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (channel < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || fcntl(STDIN_FILENO, F_SETFD, FD_CLOEXEC) < 0) return 1;
   const int status = serveBrowser(channel);
   releaseProcessResources();  // token modules finalised while their code is still loaded
   return status;

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "certs/crypto_context.h"
+#include "ui/acceptance_delay.h"
 #include "ui/qt_call_scope.h"
 #include "ui/requesting_origin.h"
 
@@ -23,7 +24,7 @@ const char* const kGroupTitle = "Wybierz certyfikat";
 const char* const kColumnHeaders[] = {"Wystawiony dla:", "Wystawiony przez:", "Numer seryjny:"};
 const char* const kMessageCaption = "CU";
 const char* const kMessageText = "Wybierz certyfikat";
-constexpr int kOriginLineHeight = 24;
+constexpr int kOriginLineTop = 8;
 
 // Geometry in pixels of the dialog's 358 x 183 units and its controls.
 constexpr QSize kDialogSize(537, 297);
@@ -105,11 +106,12 @@ CertificateDialog::CertificateDialog()
 void CertificateDialog::attachContext(const CryptoContext* attached) { context = attached; }
 
 void CertificateDialog::showRequestingOrigin(const std::string& origin) {
-  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    child->move(child->x(), child->y() + kOriginLineHeight);
-  }
-  setFixedSize(kDialogSize.width(), kDialogSize.height() + kOriginLineHeight);
-  newRequestingOriginLabel(origin, this)->setGeometry(kGroupBox.x(), 8, kGroupBox.width(), kOriginLineHeight);
+  const QList<QWidget*> below = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  QLabel* line = newRequestingOriginLabel(origin, this);
+  line->move(kGroupBox.x(), kOriginLineTop);
+  for (QWidget* child : below) child->move(child->x(), child->y() + line->height());
+  setFixedSize(kDialogSize.width(), kDialogSize.height() + line->height());
+  delayAcceptance(this, {okButton, list}, okButton);
 }
 
 int CertificateDialog::showModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }

@@ -20,8 +20,9 @@ class CertificateDialog : public QDialog {
 
   void attachContext(const CryptoContext* context);
 
-  // One line above the list naming the page that asks, for a page outside the browser's own
-  // plugin (the browser extension's host); the dialog grows by that line.
+  // Lines above the list naming the page that asks, for a page outside the browser's own
+  // plugin (the browser extension's host); the dialog grows by those lines, and OK and the
+  // list take keys only a moment after the dialog is shown.
   void showRequestingOrigin(const std::string& origin);
 
   // IDOK after OK with a selected row, IDCANCEL after Cancel, Esc or the close box.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/acceptance_delay.h"
 #include "ui/qt_call_scope.h"
 #include "ui/requesting_origin.h"
 
@@ -31,7 +32,8 @@ KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::str
   setWindowTitle(QString::fromUtf8(request.isPin ? "PIN" : "Hasło klucza"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  if (!requestingOrigin.empty()) layout->addWidget(newRequestingOriginLabel(requestingOrigin, this));
+  QLabel* originLine = requestingOrigin.empty() ? nullptr : newRequestingOriginLabel(requestingOrigin, this);
+  if (originLine != nullptr) layout->addWidget(originLine);
   auto* question = new QLabel(questionFor(request), this);
   question->setObjectName(QStringLiteral("question"));
   layout->addWidget(question);
@@ -46,6 +48,7 @@ KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::str
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   setMinimumWidth(360);
   entry->setFocus();
+  if (originLine != nullptr) delayAcceptance(this, {entry, buttons->button(QDialogButtonBox::Ok)}, entry);
 }
 
 void KeyPromptDialog::takeSecret(SecretBuffer& secret) {
@@ -58,6 +61,7 @@ void KeyPromptDialog::takeSecret(SecretBuffer& secret) {
 KeyPrompt::Answer DialogKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
   const QtCallScope scope;
   if (!scope.ready()) return Answer::Cancelled;
+  ++promptsShown;
   KeyPromptDialog dialog(request, requestingOrigin);
   if (dialog.exec() != QDialog::Accepted) return Answer::Cancelled;
   dialog.takeSecret(secret);

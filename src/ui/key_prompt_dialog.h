@@ -11,7 +11,8 @@ class QLineEdit;
 
 class KeyPromptDialog : public QDialog {
  public:
-  // With a requesting origin, a line names the page that asks.
+  // With a requesting origin, lines name the page that asks, and the entry and OK take keys
+  // only a moment after the prompt is shown.
   explicit KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin = {});
 
   // Moves the entered secret into `secret` and clears the entry.
@@ -26,4 +27,5 @@ class DialogKeyPrompt : public KeyPrompt {
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
 
   std::string requestingOrigin;  // shown when not empty
+  int promptsShown = 0;          // how often the user was asked, in this process
 };

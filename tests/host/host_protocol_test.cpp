@@ -1,6 +1,7 @@
 // The native messaging host through its real binary, as a browser drives it: frames both ways,
-// large requests and answers in parts, hostile frames, the origin rule, and the browser going
-// away while the dialog is open. The dialog is answered with xdotool on the test's X display.
+// large requests and answers in parts, hostile frames, the origin and consent rules, the order
+// in which windows are shown, and the browser going away while a window is open. The windows
+// are answered with xdotool on the test's X display.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,9 +19,19 @@ using nlohmann::json;
 const std::string kOrigin = "https://urzad.example";
 const std::string kOtherOrigin = "http://localhost:8443";
 
-json request(const json& id, const std::string& method, const json& args, const std::string& origin = kOrigin) {
-  return {{"id", id}, {"method", method}, {"args", args}, {"origin", origin}};
+// The browser's tab and document that a request comes from.
+struct Page {
+  int tab;
+  std::string document;
+};
+const Page kPage{1, "dokument-1"};
+
+json request(const json& id, const std::string& method, const json& args, const std::string& origin = kOrigin,
+             const Page& page = kPage) {
+  return {{"id", id}, {"method", method}, {"args", args}, {"origin", origin}, {"tab", page.tab}, {"document", page.document}};
 }
+
+json pageGone(const Page& page) { return {{"pageGone", {{"tab", page.tab}, {"document", page.document}}}}; }
 
 class HostProtocol : public TemporaryStore {
  protected:
@@ -40,10 +51,35 @@ class HostProtocol : public TemporaryStore {
   }
 
   // getCertificate for `origin`, with the dialog answered by `keys`.
-  std::optional<std::string> chooseCertificate(int id, const std::string& origin, const std::string& keys) {
-    host->sendMessage(request(id, "getCertificate", json::array(), origin));
+  std::optional<std::string> chooseCertificate(int id, const std::string& origin, const std::string& keys,
+                                               const Page& page = kPage) {
+    host->sendMessage(request(id, "getCertificate", json::array(), origin, page));
     EXPECT_TRUE(answerCertificateDialog(keys));
     return host->answer(id);
+  }
+
+  // The chosen certificate text, chosen in `page` of kOrigin.
+  std::string chosenIn(int id, const Page& page = kPage) {
+    const std::optional<std::string> chosen = chooseCertificate(id, kOrigin, kChooseFirstRow, page);
+    EXPECT_TRUE(chosen.has_value() && chosen->substr(0, 2) == "0|");
+    return chosen.value_or("  ").substr(2);
+  }
+
+  // A signing request with the confirmation window answered by `keys`.
+  std::optional<std::string> signConfirmed(const json& signing, const std::string& keys = "Return",
+                                           std::size_t partBytes = 1 << 20) {
+    host->sendRequest(signing, partBytes);
+    EXPECT_TRUE(answerConfirmation(keys));
+    return host->answer(signing["id"]);
+  }
+
+  // The error the host answers `id` with.
+  std::string errorFor(const json& id) {
+    const std::optional<json> message = host->receive();
+    EXPECT_TRUE(message.has_value());
+    if (!message) return {};
+    EXPECT_EQ(message->value("id", json()), id) << message->dump();
+    return message->value("error", std::string());
   }
 
   X509Ptr signer;
@@ -53,6 +89,7 @@ class HostProtocol : public TemporaryStore {
 TEST_F(HostProtocol, AnswersAsThePluginDoesAndKeepsServing) {
   EXPECT_EQ(host->call(request(1, "getVersion", json::array())), "1.0.0.2");
   EXPECT_EQ(host->call(request("zwei", "getVersion", json::array())), "1.0.0.2");
+  EXPECT_EQ(host->call({{"id", 9}, {"method", "getVersion"}, {"origin", kOrigin}}), "1.0.0.2") << "no tab needed";
   const std::string documentHex = toHex(templateText());
   EXPECT_EQ(host->call(request(2, "signApproval", json::array({pemOf(signer.get())}))), "6");
   EXPECT_EQ(host->call(request(3, "signReceipt", json::array({5, documentHex}))), "6");
@@ -95,6 +132,60 @@ TEST_F(HostProtocol, HostileFramesGetErrorsAndTheHostStaysUsable) {
   EXPECT_EQ(host->call(request(13, "getVersion", json::array())), "1.0.0.2");
 }
 
+// Only the origin a browser writes is served; every window would name any other.
+TEST_F(HostProtocol, NonCanonicalOriginsAndUntaggedRequestsAreRefused) {
+  constexpr char kWithNul[] = "https://a.example\0.attacker.test";
+  const std::string nul(kWithNul, sizeof kWithNul - 1);
+  int id = 100;
+  for (const std::string& origin :
+       {std::string("https://a@b:1"), std::string("https://bank.example\u202E"), std::string("https://bank.example\u2028x"),
+        nul, std::string("javascript:alert(1)"), std::string("https://bank.example/"), std::string("https://bank.example/path"),
+        std::string("https://Bank.example"), std::string("https://bank.example:443"), std::string("https://bank.example:0"),
+        std::string("https://bank.example:65536"), std::string("https://[::1]"), std::string("http://bank.example"),
+        std::string("https://bank..example"), std::string("https://bank_1.example"), std::string("null")}) {
+    const json refused = {{"id", ++id}, {"method", "getVersion"}, {"origin", origin}};
+    host->sendMessage(refused);
+    EXPECT_EQ(errorFor(id), "the page's origin is not served") << origin;
+  }
+  for (const json& untagged :
+       {json{{"id", 1}, {"method", "getCertificate"}, {"origin", kOrigin}},
+        json{{"id", 2}, {"method", "signApproval"}, {"args", {"a", "b"}}, {"origin", kOrigin}, {"tab", 1}},
+        json{{"id", 3}, {"method", "getCertificate"}, {"origin", kOrigin}, {"tab", "1"}, {"document", "d"}},
+        json{{"id", 4}, {"method", "getCertificate"}, {"origin", kOrigin}, {"tab", 1}, {"document", std::string(200, 'd')}}}) {
+    host->sendMessage(untagged);
+    EXPECT_EQ(errorFor(untagged["id"]), "the request names no tab and document") << untagged.dump();
+  }
+  EXPECT_EQ(host->call({{"id", 5}, {"method", "getVersion"}, {"origin", "https://xn--urzd-5qa.example:8443"}}), "1.0.0.2");
+}
+
+TEST_F(HostProtocol, DeeplyNestedArgumentsAreRefusedAndTheHostKeepsServing) {
+  const std::string deep = R"({"id": 1, "method": "signApproval", "origin": "https://urzad.example", "args": )" +
+                           std::string(500000, '[') + std::string(500000, ']') + "}";
+  ASSERT_TRUE(host->send(deep));
+  const std::optional<json> error = host->receive();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->value("error", std::string()), "the message nests deeper than 64");
+  EXPECT_EQ(host->call(request(2, "getVersion", json::array())), "1.0.0.2");
+}
+
+// Requests whose parts never all come are dropped, oldest first, before they fill memory.
+TEST_F(HostProtocol, UnfinishedRequestsStayWithinTheirBound) {
+  const std::string eightMiB(8u << 20, 'A');
+  int dropped = 0;
+  for (int id = 1; id <= 40; ++id) {
+    ASSERT_TRUE(host->sendMessage({{"id", id}, {"part", 0}, {"parts", 2}, {"data", eightMiB}}));
+    if (id > 8) {
+      EXPECT_EQ(errorFor(id - 8), "dropped: too many unfinished requests wait for their parts");
+      ++dropped;
+    }
+  }
+  EXPECT_EQ(dropped, 32);
+  EXPECT_EQ(host->call(request(41, "getVersion", json::array())), "1.0.0.2");
+  // Eight requests of 8 MiB wait, and a frame is read and parsed beside them; without the
+  // bound all forty (320 MiB) would.
+  EXPECT_LT(host->peakResidentKilobytes(), 256 * 1024);
+}
+
 TEST_F(HostProtocol, HugeLengthPrefixThenTheEndOfInputEndsCleanly) {
   const uint32_t length = 0xFFFFFFF0;
   ASSERT_TRUE(host->sendRaw({reinterpret_cast<const char*>(&length), sizeof length}));
@@ -110,27 +201,71 @@ TEST_F(HostProtocol, TruncatedFrameEndsCleanly) {
   EXPECT_EQ(host->wait(), 0);
 }
 
-TEST_F(HostProtocol, ConsentIsBoundToTheOriginTheCertificateWasChosenFor) {
-  const std::optional<std::string> chosen = chooseCertificate(1, kOrigin, kChooseFirstRow);
-  ASSERT_TRUE(chosen.has_value());
-  ASSERT_EQ(chosen->substr(0, 2), "0|");
-  const std::string certificateText = chosen->substr(2);
+TEST_F(HostProtocol, ConsentIsBoundToThePageTheCertificateWasChosenIn) {
+  const std::string certificateText = chosenIn(1);
   EXPECT_EQ(certificateText, pemOf(signer.get()));
   const std::string documentHex = toHex(templateText());
 
-  const std::optional<std::string> signedHere =
-      host->call(request(2, "signApproval", json::array({certificateText, documentHex})));
+  const std::optional<std::string> signedHere = signConfirmed(request(2, "signApproval", json::array({certificateText, documentHex})));
   ASSERT_TRUE(signedHere.has_value());
   ASSERT_EQ(signedHere->substr(0, 2), "0|");
   std::string signedXml;
   ASSERT_TRUE(fromHex(signedHere->substr(2), signedXml));
   EXPECT_TRUE(verifiedByXmlsec(signedXml, certificateText, root));
 
-  EXPECT_EQ(host->call(request(3, "signApproval", json::array({certificateText, documentHex}), kOtherOrigin)), "8");
+  // Another origin, another tab, a new document in the same tab: none was chosen in.
+  const json signing = json::array({certificateText, documentHex});
+  EXPECT_EQ(host->call(request(3, "signApproval", signing, kOtherOrigin)), "8");
+  EXPECT_EQ(host->call(request(4, "signApproval", signing, kOrigin, {2, kPage.document})), "8");
+  EXPECT_EQ(host->call(request(5, "signReceipt", signing, kOrigin, {kPage.tab, "dokument-2"})), "8");
   // A Cancel changes no earlier choice.
-  EXPECT_EQ(chooseCertificate(4, kOrigin, "Escape"), "8");
-  EXPECT_EQ(host->call(request(5, "signReceipt", json::array({certificateText, documentHex}))).value_or("").substr(0, 2),
-            "0|");
+  EXPECT_EQ(chooseCertificate(6, kOrigin, "Escape"), "8");
+  EXPECT_EQ(signConfirmed(request(7, "signReceipt", signing)).value_or("").substr(0, 2), "0|");
+  // The page has gone: its choice with it.
+  host->sendMessage(pageGone(kPage));
+  EXPECT_EQ(host->call(request(8, "signApproval", signing)), "8");
+}
+
+TEST_F(HostProtocol, EachSignatureIsConfirmedAndCancelAnswers34) {
+  const std::string certificateText = chosenIn(1);
+  const json signing = json::array({certificateText, toHex(templateText())});
+  EXPECT_EQ(signConfirmed(request(2, "signApproval", signing), "Escape"), "34");
+  EXPECT_EQ(signConfirmed(request(3, "signReceipt", signing), "Escape"), "34");
+  EXPECT_EQ(signConfirmed(request(4, "signApproval", signing), "Return").value_or("").substr(0, 2), "0|");
+}
+
+// One window at a time, first come first served; what needs no window is answered at once;
+// a page that has gone takes its waiting requests and its open window with it.
+TEST_F(HostProtocol, WindowsWaitTheirTurnAndPagesThatGoTakeTheirsWithThem) {
+  const Page second{2, "dokument-2"};
+  const Page third{3, "dokument-3"};
+  host->sendMessage(request(1, "getCertificate", json::array()));
+  ASSERT_TRUE(waitForCertificateDialog());
+  EXPECT_EQ(host->call({{"id", 2}, {"method", "getVersion"}, {"origin", kOtherOrigin}}), "1.0.0.2");
+  host->sendMessage(request(3, "getCertificate", json::array()));
+  EXPECT_EQ(errorFor(3), "a certificate choice is already open for this page");
+  EXPECT_EQ(host->call(request(4, "signApproval", json::array({pemOf(signer.get()), "3C612F3E"}), kOrigin, second)), "8");
+
+  host->sendMessage(request(5, "getCertificate", json::array(), kOrigin, second));
+  host->sendMessage(request(6, "getCertificate", json::array(), kOtherOrigin, third));
+  host->sendMessage(pageGone(second));
+  EXPECT_EQ(errorFor(5), "cancelled: the page has gone");
+  host->sendMessage({{"cancel", 6}});
+  EXPECT_EQ(errorFor(6), "cancelled: the page has gone");
+  host->sendMessage({{"cancel", 1}});
+  EXPECT_EQ(errorFor(1), "cancelled: the page has gone");
+  EXPECT_TRUE(noWindowFor(kCertificateDialog, 3)) << "a dialog of a page that has gone was shown";
+  EXPECT_EQ(host->call({{"id", 7}, {"method", "getVersion"}, {"origin", kOrigin}}), "1.0.0.2");
+}
+
+// A page closed with its dialog open: the dialog goes, the choice made in it is not kept.
+TEST_F(HostProtocol, PageGoneWhileItsDialogIsOpenClosesItAndKeepsNoChoice) {
+  host->sendMessage(request(1, "getCertificate", json::array()));
+  ASSERT_TRUE(waitForCertificateDialog());
+  host->sendMessage(pageGone(kPage));
+  EXPECT_EQ(errorFor(1), "cancelled: the page has gone");
+  EXPECT_TRUE(noWindowFor(kCertificateDialog, 2));
+  EXPECT_EQ(host->call(request(2, "signApproval", json::array({pemOf(signer.get()), "3C612F3E"}))), "8");
 }
 
 TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
@@ -138,8 +273,9 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
   ASSERT_TRUE(chosen.has_value() && chosen->size() > 2);
   TemplateParts parts;
   parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
-  const std::optional<std::string> answer = host->call(
-      request(2, "signApproval", json::array({chosen->substr(2), toHex(templateText(parts))}), kOtherOrigin), 4u << 20);
+  const std::optional<std::string> answer = signConfirmed(
+      request(2, "signApproval", json::array({chosen->substr(2), toHex(templateText(parts))}), kOtherOrigin), "Return",
+      4u << 20);
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->substr(0, 2), "0|");
   std::string signedXml;

@@ -1,14 +1,25 @@
-// Answering the certificate dialog of another process (the native messaging host) on the X
-// display this process runs under, with xdotool.
+// Answering the windows of another process (the native messaging host) on the X display this
+// process runs under, with xdotool.
 #pragma once
 
 #include <string>
 
-// Whether the dialog showed within 30 seconds.
+inline constexpr char kCertificateDialog[] = "Wybór certyfikatu";
+inline constexpr char kConfirmationDialog[] = "Potwierdzenie podpisu";
+
+// Whether a window of that title showed within 30 seconds.
+bool waitForWindow(const std::string& title);
 bool waitForCertificateDialog();
 
-// Waits for the dialog and presses `keys` in it: kChooseFirstRow, or "Escape".
+// Whether no window of that title is on screen, nor shows within `seconds`.
+bool noWindowFor(const std::string& title, int seconds);
+
+// Waits for the window, past the moment in which it takes no keys, and presses `keys` in it.
+bool answerWindow(const std::string& title, const std::string& keys);
+// kChooseFirstRow, or "Escape".
 bool answerCertificateDialog(const std::string& keys);
+// "Return" signs, "Escape" cancels.
+bool answerConfirmation(const std::string& keys);
 
 // OK has the focus, then Cancel, then the list.
 inline constexpr char kChooseFirstRow[] = "Tab Tab space Return";

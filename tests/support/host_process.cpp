@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 using nlohmann::json;
@@ -96,17 +97,30 @@ std::optional<std::string> HostProcess::answer(const json& id, int timeoutMillis
   }
 }
 
-std::optional<std::string> HostProcess::call(const json& request, std::size_t partBytes) {
+bool HostProcess::sendRequest(const json& request, std::size_t partBytes) {
   const std::string text = request.dump();
-  if (text.size() <= partBytes) {
-    send(std::string_view(text));
-  } else {
-    const std::size_t parts = (text.size() + partBytes - 1) / partBytes;
-    for (std::size_t part = 0; part < parts; ++part) {
-      sendMessage(json{{"id", request["id"]}, {"part", part}, {"parts", parts}, {"data", text.substr(part * partBytes, partBytes)}});
+  if (text.size() <= partBytes) return send(std::string_view(text));
+  const std::size_t parts = (text.size() + partBytes - 1) / partBytes;
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (!sendMessage(json{{"id", request["id"]}, {"part", part}, {"parts", parts}, {"data", text.substr(part * partBytes, partBytes)}})) {
+      return false;
     }
   }
+  return true;
+}
+
+std::optional<std::string> HostProcess::call(const json& request, std::size_t partBytes) {
+  if (!sendRequest(request, partBytes)) return std::nullopt;
   return answer(request["id"]);
+}
+
+long HostProcess::peakResidentKilobytes() const {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
 }
 
 void HostProcess::closeInput() {

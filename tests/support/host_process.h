@@ -28,8 +28,13 @@ class HostProcess {
   // The answer text for `id`, parts joined; nothing on an error message or no answer.
   std::optional<std::string> answer(const nlohmann::json& id, int timeoutMilliseconds = 60000);
 
-  // Sends a request, in parts of `partBytes` when its text is longer, and waits for its answer.
+  // Sends a request, in parts of `partBytes` when its text is longer.
+  bool sendRequest(const nlohmann::json& request, std::size_t partBytes = 1 << 20);
+  // Sends a request and waits for its answer.
   std::optional<std::string> call(const nlohmann::json& request, std::size_t partBytes = 1 << 20);
+
+  // The process's peak resident memory so far, in KiB (VmHWM); 0 when it cannot be read.
+  long peakResidentKilobytes() const;
 
   void closeInput();
   void terminate();

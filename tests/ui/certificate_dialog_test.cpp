@@ -185,7 +185,7 @@ TEST(RequestingOrigin, NamedAboveTheListAndInThePromptWithTheRestInPlace) {
   asked.showRequestingOrigin("https://urząd.example:8443");
   const auto* line = asked.findChild<QLabel*>("requestingOrigin");
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->text(), QString::fromUtf8("Żądanie strony: https://urząd.example:8443"));
+  EXPECT_EQ(line->text(), QString::fromUtf8("Żądanie strony:\nhttps://urząd.example:8443"));
   EXPECT_EQ(plain.findChild<QLabel*>("requestingOrigin"), nullptr);
   const auto* plainList = plain.findChild<QTreeWidget*>("certificateList");
   const auto* askedList = asked.findChild<QTreeWidget*>("certificateList");

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,65 +14,47 @@
 #include "host/host_messages.h"
 #include "host/host_session.h"
 #include "host/native_frames.h"
+#include "host/request_dispatcher.h"
 #include "ui/qt_call_scope.h"
 
 namespace {
 
+// Rejects every dialog the host shows, as Cancel would; a message box inside the certificate
+// dialog goes too.
+void closeDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) dialog->reject();
+  }
+}
+
 class HostLoop {
  public:
-  explicit HostLoop(int channel) : channel(channel) {}
+  explicit HostLoop(int channel)
+      : channel(channel), dispatcher(session, [this](const std::string& frame) { write(frame); }, closeDialogs) {}
 
-  // On the main thread, for each frame the reader hands over.
+  // On the main thread, for each frame the reader hands over; also while a dialog's own event
+  // loop runs.
   void receive(std::string frame) {
-    queue.push_back(std::move(frame));
-    if (!busy) serveQueued();
+    dispatcher.receive(std::move(frame));
+    if (quitting && !dispatcher.serving()) QCoreApplication::quit();
   }
 
   void reportOversizedFrame() { write(errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
 
-  // Cancels the windows that are open; the host ends once the current request is answered.
+  // Cancels what waits and the window that is open; the host ends once the current request
+  // has returned.
   void quit() {
     quitting = true;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) dialog->reject();
-    }
-    if (!busy) QCoreApplication::quit();
+    dispatcher.stop();
+    if (!dispatcher.serving()) QCoreApplication::quit();
   }
 
  private:
-  // A window's own event loop may hand over more frames: they wait for the one being served.
-  void serveQueued() {
-    busy = true;
-    while (!queue.empty() && !quitting) {
-      const std::string frame = std::move(queue.front());
-      queue.pop_front();
-      serve(frame);
-    }
-    busy = false;
-    if (quitting) QCoreApplication::quit();
-  }
-
-  void serve(const std::string& frame) {
-    std::optional<MessageError> error;
-    std::optional<nlohmann::json> message = assembler.take(frame, error);
-    if (error) return write(errorFrame(*error));
-    if (!message) return;
-    HostRequest request;
-    MessageError requestError;
-    std::string answerText;
-    if (!parseRequest(*message, request, requestError) || !session.serve(request, answerText, requestError)) {
-      return write(errorFrame(requestError));
-    }
-    writeAnswerFrames(request.id, answerText, [this](const std::string& frame) { write(frame); });
-  }
-
   void write(const std::string& frame) { writeFrame(channel, frame); }
 
   int channel;
   HostSession session;
-  RequestAssembler assembler;
-  std::deque<std::string> queue;
-  bool busy = false;
+  RequestDispatcher dispatcher;
   bool quitting = false;
 };
 
