@@ -1,14 +1,15 @@
-// A signing through the native messaging host as a browser drives it (the real host binary,
-// frames on pipes, large requests and answers in parts) beside the same signing through the
-// plugin's script method, at 1 KB and 10 MB. The host needs the certificate chosen in its
-// dialog once: run under an X display with xdotool (xvfb-run).
+// The native messaging host's intake of a signing request as a browser sends it (the real host
+// binary, frames on pipes, large requests in parts, JSON both ways) beside the signing itself
+// through the plugin's script method, at 1 KB and 10 MB. Every signature through the host waits
+// for the user's confirmation, which no benchmark should time: the host's part is measured
+// with a request it answers at once (8, no certificate chosen in the page) after reading all
+// of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench_signer.h"
 #include "bench_templates.h"
-#include "dialog_answer.h"
 #include "embedded_plugin.h"
 #include "host_process.h"
 #include "page_actions.h"
@@ -17,29 +18,16 @@ namespace {
 
 using nlohmann::json;
 
-constexpr char kOrigin[] = "https://urzad.example";
-
-void SignThroughTheHost(benchmark::State& state) {
+void HostRequestIntake(benchmark::State& state) {
   BenchSigner store;
   HostProcess host(OVREL_SIGN_HOST);
-  host.sendMessage({{"id", 0}, {"method", "getCertificate"}, {"args", json::array()}, {"origin", kOrigin}});
-  if (!answerCertificateDialog(kChooseFirstRow)) {
-    state.SkipWithError("no certificate dialog: run under xvfb-run with xdotool");
-    return;
-  }
-  const std::optional<std::string> chosen = host.answer(0);
-  if (!chosen || chosen->rfind("0|", 0) != 0) {
-    state.SkipWithError("no certificate chosen");
-    return;
-  }
   const std::string documentHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   int id = 1;
   for (auto _ : state) {
-    const json request = {{"id", id++}, {"method", "signApproval"}, {"args", {chosen->substr(2), documentHex}},
-                          {"origin", kOrigin}};
-    const std::optional<std::string> answer = host.call(request, 8u << 20);
-    if (!answer || answer->rfind("0|", 0) != 0) {
-      state.SkipWithError("signing through the host failed");
+    const json request = {{"id", id++},  {"method", "signApproval"}, {"args", {store.certificateText, documentHex}},
+                          {"origin", "https://urzad.example"}, {"tab", 1}, {"document", "bench"}};
+    if (host.call(request, 8u << 20) != "8") {
+      state.SkipWithError("the host did not answer the request");
       break;
     }
   }
@@ -67,5 +55,5 @@ void SignThroughThePlugin(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SignThroughTheHost)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostRequestIntake)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SignThroughThePlugin)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);

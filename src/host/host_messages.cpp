@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/json_nesting.h"
+#include "host/json_tree_builder.h"
 #include "host/native_frames.h"
 
 using nlohmann::json;
@@ -35,13 +36,13 @@ std::optional<json> RequestAssembler::take(std::string_view message, std::vector
     errors.push_back({json(), "the message nests deeper than " + std::to_string(kMaxJsonNesting)});
     return std::nullopt;
   }
-  json parsed = json::parse(message, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  std::optional<json> parsed = parseJsonMovingStrings(message);
+  if (!parsed || !parsed->is_object()) {
     errors.push_back({json(), "the message is not a JSON object"});
     return std::nullopt;
   }
-  if (!parsed.contains("part")) return parsed;
-  return takePart(parsed, errors);
+  if (!parsed->contains("part")) return parsed;
+  return takePart(*parsed, errors);
 }
 
 std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageError>& errors) {
@@ -69,6 +70,7 @@ std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageEr
     return std::nullopt;
   }
   if (index > 0) makeRoom(piece.size(), false, key, errors);
+  if (index == 0) request->second.text.reserve(piece.size() * parts);  // the parts are of one size but the last
   request->second.text += piece;
   bytes += piece.size();
   if (++request->second.received < parts) return std::nullopt;

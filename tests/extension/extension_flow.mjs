@@ -1,15 +1,18 @@
 // The browser extension and the native messaging host in a real browser (Debian's Chromium or
-// Firefox ESR), headless, with the host's dialog on the X display the test runs under: the
-// sample page served on 127.0.0.1 signs through window.ovrelSign, and every result verifies.
-// Usage: node extension_flow.mjs chromium|firefox HOST STORE_TOOL XADES_CHECK SOURCE_DIR
-import { execFileSync, execSync } from "node:child_process";
+// Firefox ESR), headless, with the host's windows on the X display the test runs under: the
+// sample page served on 127.0.0.1 signs through window.ovrelSign, and every result verifies;
+// consent holds for the page that chose and each signature is confirmed; pages that go take
+// their calls with them; every call settles; and a look-alike page's attack fails at each step.
+// Usage: node extension_flow.mjs chromium|firefox HOST STORE_TOOL XADES_CHECK SOURCE_DIR EXTENSION_DIR
+import { exec, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 
-const [browserName, hostBinary, storeTool, xadesCheck, sourceDir] = process.argv.slice(2);
+const [browserName, hostBinary, storeTool, xadesCheck, sourceDir, extensionDir] = process.argv.slice(2);
 const samples = path.join(sourceDir, "samples", "templates");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), `ovrel-${browserName}-`));
 const home = path.join(work, "home");
@@ -19,9 +22,15 @@ const env = { ...process.env, HOME: home, OVREL_SIGN_STORE: path.join(work, "sto
 
 let passed = 0;
 let failed = 0;
+let skipped = 0;
+const SKIPPED = Symbol("skipped");
 async function check(description, step) {
   try {
-    await step();
+    if (await step() === SKIPPED) {
+      skipped++;
+      console.log(`skipped: ${description}`);
+      return;
+    }
     passed++;
     console.log(`ok: ${description}`);
   } catch (error) {
@@ -44,18 +53,24 @@ execFileSync(storeTool, ["import", signerPem, path.join(work, "signer.key")], { 
 const strangerPem = makeSigner("stranger", "/CN=Nie wybrany");
 execFileSync(hostBinary, ["--register", "--chromium-user-data-dir", profile], { env, stdio: "ignore" });
 
-// The sample page, served as a server serves it.
+// The sample page, served as a server serves it; /sandboxed.html is the same page in a sandbox
+// (its origin opaque). It is reached as the bank's page on 127.0.0.1 and, as another origin,
+// the look-alike's on localhost.
 const page_dir = path.join(sourceDir, "samples", "page");
 const server = http.createServer((request, response) => {
-  const file = path.join(page_dir, path.basename(new URL(request.url, "http://x").pathname) || "index.html");
+  const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
+  const file = path.join(page_dir, name === "sandboxed.html" ? "index.html" : name);
   if (!fs.existsSync(file)) { response.writeHead(404).end(); return; }
-  response.writeHead(200, { "Content-Type": file.endsWith(".js") ? "text/javascript" : "text/html; charset=utf-8" });
+  const headers = { "Content-Type": file.endsWith(".js") ? "text/javascript" : "text/html; charset=utf-8" };
+  if (name === "sandboxed.html") headers["Content-Security-Policy"] = "sandbox allow-scripts";
+  response.writeHead(200, headers);
   fs.createReadStream(file).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const pageUrl = `http://127.0.0.1:${server.address().port}/index.html`;
+const port = server.address().port;
+const pageUrl = `http://127.0.0.1:${port}/index.html`;
+const lookAlikeUrl = `http://localhost:${port}/index.html`;
 
-const extensionDir = path.join(sourceDir, "extension");
 const browser = browserName === "chromium"
   ? await puppeteer.launch({
     executablePath: "/usr/bin/chromium", headless: true, userDataDir: profile, env,
@@ -66,19 +81,45 @@ const browser = browserName === "chromium"
   : await puppeteer.launch({ browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env });
 if (browserName === "firefox") await browser.installExtension(extensionDir);
 
-// Presses keys in the host's certificate dialog once it shows. The keys go to the focused
-// window, not to the dialog by name: the last one closes it, and xdotool would fail on the
-// gone window before releasing that key, which would then repeat into the next dialog.
-function answerDialog(keys) {
-  execSync("timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync >/dev/null");
-  execSync(`xdotool sleep 0.5 key --delay 100 ${keys}`);
+// Presses keys in one of the host's windows once it shows and takes keys. The keys go to the
+// focused window, not to the window by name: the last one closes it, and xdotool would fail
+// on the gone window before releasing that key, which would then repeat into the next one.
+const shell = promisify(exec);
+const CERTIFICATE_DIALOG = "Wybór certyfikatu";
+const CONFIRMATION = "Potwierdzenie podpisu";
+async function answerWindow(title, keys) {
+  await shell(`timeout 30 xdotool search --sync --onlyvisible --name '${title}' windowfocus --sync >/dev/null`);
+  await shell(`xdotool sleep 1 key --delay 100 ${keys}`);
+}
+const answerDialog = (keys) => answerWindow(CERTIFICATE_DIALOG, keys);
+const waitForDialog = () => shell(`timeout 30 xdotool search --sync --onlyvisible --name '${CERTIFICATE_DIALOG}' >/dev/null`);
+async function noDialogFor(seconds) {
+  try {
+    await shell(`timeout ${seconds} xdotool search --sync --onlyvisible --name '${CERTIFICATE_DIALOG}' >/dev/null 2>&1`);
+    return false;
+  } catch (error) {
+    return true;
+  }
 }
 const CHOOSE_FIRST_ROW = "Tab Tab space Return";  // OK has the focus, then Cancel, then the list
 const CANCEL = "Escape";
+const SIGN = "Return";
+const within = (promise, seconds, what) => Promise.race([promise,
+  new Promise((resolve, reject) => setTimeout(() => reject(new Error(`${what}: no answer in ${seconds} s`)), seconds * 1000))]);
 
 function verify(file, commitment, certificate) {
   execFileSync("xmlsec1", ["--verify", "--insecure", "--pubkey-cert-pem", certificate, file], { stdio: "ignore" });
   execFileSync(xadesCheck, ["--commitment", commitment, certificate, file], { stdio: "ignore" });
+}
+
+// Stops the extension's background as the browser does when it idles or updates it. Firefox's
+// remote protocol offers no way to stop an add-on's background page: there the step is skipped.
+async function stopBackground() {
+  if (browserName !== "chromium") return false;
+  const target = await browser.waitForTarget(
+    (t) => t.type() === "service_worker" && t.url().endsWith("/background.js"), { timeout: 10000 });
+  await (await target.worker()).close();
+  return true;
 }
 
 const page = await browser.newPage();
@@ -88,6 +129,20 @@ async function waitForStatus(previous) {
   return status();
 }
 
+const certificate = fs.readFileSync(signerPem, "utf8");
+const smallTemplateHex = Buffer.from(fs.readFileSync(path.join(samples, "enveloped.xml"))).toString("hex").toUpperCase();
+
+async function openPage(url) {
+  const opened = await browser.newPage();
+  await opened.goto(url);
+  await opened.waitForFunction(() => window.ovrelSign !== undefined, { timeout: 30000 });
+  return opened;
+}
+const call = (on, method, ...args) => on.evaluate((m, a) => window.ovrelSign[m](...a), method, args);
+// A call whose promise's outcome is kept: its answer text, or "rejected: " and the error.
+const settled = (on, method, ...args) => on.evaluate((m, a) => window.ovrelSign[m](...a)
+  .then((answer) => answer, (error) => `rejected: ${error.message}`), method, args);
+
 try {
   await page.goto(pageUrl);
   await check("the page finds the extension and the host's version", async () => {
@@ -96,25 +151,26 @@ try {
 
   await check("getCertificate with the dialog answered", async () => {
     await page.click("#choose");
-    answerDialog(CHOOSE_FIRST_ROW);
+    await answerDialog(CHOOSE_FIRST_ROW);
     const text = await waitForStatus("");
     expect(text.endsWith("(kod 0)"), true, "status");
-    expect(await page.$eval("#certificate", (element) => element.textContent), fs.readFileSync(signerPem, "utf8"), "certificate");
+    expect(await page.$eval("#certificate", (element) => element.textContent), certificate, "certificate");
   });
 
   await check("Cancel in the dialog answers 8", async () => {
     await page.$eval("#status", (element) => { element.textContent = ""; });
     await page.click("#choose");
-    answerDialog(CANCEL);
+    await answerDialog(CANCEL);
     const text = await waitForStatus("");
     expect(text.endsWith("(kod 8)"), true, "status");
   });
   for (const [sample, commitment] of [["enveloped.xml", "approval"], ["enveloped.xml", "receipt"],
     ["object-by-id.xml", "approval"], ["sha256-rsa.xml", "approval"]]) {
-    await check(`${commitment} of ${sample}`, async () => {
+    await check(`${commitment} of ${sample}, confirmed`, async () => {
       await page.$eval("#template", (element, text) => { element.value = text; }, fs.readFileSync(path.join(samples, sample), "utf8"));
       await page.$eval("#status", (element) => { element.textContent = ""; });
       await page.click(commitment === "approval" ? "#approve" : "#receipt");
+      await answerWindow(CONFIRMATION, SIGN);
       const text = await waitForStatus("");
       expect(text.endsWith("(kod 0)"), true, "status");
       const file = path.join(work, `${sample}-${commitment}`);
@@ -123,12 +179,19 @@ try {
     });
   }
 
+  await check("the confirmation cancelled answers 34", async () => {
+    const answer = settled(page, "signApproval", certificate, smallTemplateHex);
+    await answerWindow(CONFIRMATION, CANCEL);
+    expect(await answer, "34", "answer");
+  });
+
   await check("a 10 MB document signed through parts both ways", async () => {
     const template = fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8")
       .replace("</ds:Signature>", `<ds:Object Id="skan">${"Q".repeat(10 << 20)}</ds:Object></ds:Signature>`);
     const documentHex = Buffer.from(template, "utf8").toString("hex").toUpperCase();
-    const certificate = fs.readFileSync(signerPem, "utf8");
-    const answer = await page.evaluate((c, d) => window.ovrelSign.signApproval(c, d), certificate, documentHex);
+    const pending = call(page, "signApproval", certificate, documentHex);
+    await answerWindow(CONFIRMATION, SIGN);
+    const answer = await pending;
     expect(answer.slice(0, 2), "0|", "answer");
     const file = path.join(work, "large.xml");
     fs.writeFileSync(file, Buffer.from(answer.slice(2), "hex"));
@@ -137,13 +200,109 @@ try {
   });
 
   await check("a certificate not chosen for this page answers 8", async () => {
-    const answer = await page.evaluate((c, d) => window.ovrelSign.signApproval(c, d), fs.readFileSync(strangerPem, "utf8"), "3C612F3E");
-    expect(answer, "8", "answer");
+    expect(await call(page, "signApproval", fs.readFileSync(strangerPem, "utf8"), "3C612F3E"), "8", "answer");
   });
 
-  await check("non-text arguments answer 6", async () => {
+  await check("non-text arguments, holes too, answer 6", async () => {
     const answers = await page.evaluate(() => Promise.all([window.ovrelSign.signApproval(), window.ovrelSign.signReceipt(null, 5)]));
     expect(answers.join(","), "6,6", "answers");
+    const sparse = await page.evaluate(() => new Promise((resolve) => {
+      window.addEventListener("message", (event) => {
+        if (event.data && event.data.ovrelSign === "answer" && event.data.id === "sparse") resolve(event.data.answer);
+      });
+      const args = [];
+      args[1] = "3C612F3E";
+      window.postMessage({ ovrelSign: "request", id: "sparse", method: "signApproval", args }, window.location.origin);
+    }));
+    expect(sparse, "6", "sparse args");
+  });
+
+  await check("a new page of the chosen origin, or the same tab reloaded, must choose again: 8", async () => {
+    const later = await openPage(pageUrl);
+    expect(await call(later, "signApproval", certificate, smallTemplateHex), "8", "a later page");
+    await later.close();
+    await page.reload();
+    await page.waitForFunction(() => window.ovrelSign !== undefined, { timeout: 30000 });
+    expect(await call(page, "signApproval", certificate, smallTemplateHex), "8", "the page reloaded");
+  });
+
+  await check("another origin's getVersion answers while a dialog is open; a second choice of the page is refused", async () => {
+    const choice = settled(page, "getCertificate");
+    await waitForDialog();
+    const other = await openPage(lookAlikeUrl);
+    expect(await within(call(other, "getVersion"), 5, "getVersion"), "1.0.0.2", "version");
+    expect(await within(settled(page, "getCertificate"), 5, "second getCertificate"),
+      "rejected: a certificate choice is already open for this page", "second choice");
+    await other.close();
+    await answerDialog(CANCEL);
+    expect(await choice, "8", "the choice cancelled");
+  });
+
+  await check("a tab closed with calls waiting opens no further dialog", async () => {
+    const choice = settled(page, "getCertificate");
+    await waitForDialog();
+    const closing = await openPage(pageUrl);
+    closing.evaluate(() => window.ovrelSign.getCertificate()).catch(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await closing.close();
+    await answerDialog(CANCEL);
+    expect(await choice, "8", "the open choice cancelled");
+    expect(await noDialogFor(3), true, "no dialog for the closed tab");
+  });
+
+  await check("a tab closed with its dialog open takes the dialog with it", async () => {
+    const closing = await openPage(pageUrl);
+    closing.evaluate(() => window.ovrelSign.getCertificate()).catch(() => {});
+    await waitForDialog();
+    await closing.close();
+    expect(await noDialogFor(3) || await noDialogFor(3), true, "the dialog closed");
+  });
+
+  await check("a sandboxed page gets no API and its connect settles", async () => {
+    const sandboxed = await browser.newPage();
+    await sandboxed.goto(`http://127.0.0.1:${port}/sandboxed.html`);
+    const found = await within(sandboxed.evaluate(() => ovrelSignPage.connect().then((api) => api)), 5, "connect");
+    expect(found, null, "api");
+    expect(await sandboxed.evaluate(() => typeof window.ovrelSign), "undefined", "window.ovrelSign");
+    await sandboxed.close();
+  });
+
+  await check("the look-alike's attack fails at every step", async () => {
+    // The look-alike's page holds a dialog open; the bank's choice waits behind it.
+    const attacker = await openPage(lookAlikeUrl);
+    const stolen = settled(attacker, "getCertificate");
+    await waitForDialog();
+    const bankChoice = settled(page, "getCertificate");
+    // The user, thinking it the bank's, chooses in the look-alike's dialog (which names it).
+    await answerDialog(CHOOSE_FIRST_ROW);
+    const chosen = await stolen;
+    expect(chosen, `0|${certificate}`, "the look-alike's choice");
+    // Then the bank's own dialog shows; the user, wary now, cancels it.
+    await answerDialog(CANCEL);
+    expect(await bankChoice, "8", "the bank's choice");
+    // A later page of the look-alike cannot use that choice.
+    const later = await openPage(lookAlikeUrl);
+    expect(await call(later, "signApproval", certificate, smallTemplateHex), "8", "a later look-alike page");
+    await later.close();
+    // The page that chose cannot sign silently: the user is asked, and says no.
+    const silent = settled(attacker, "signApproval", certificate, smallTemplateHex);
+    await answerWindow(CONFIRMATION, CANCEL);
+    expect(await silent, "34", "the look-alike's signature");
+    await attacker.close();
+  });
+
+  await check("a call waiting when the extension's background stops settles", async () => {
+    const waiting = settled(page, "getCertificate");
+    await waitForDialog();
+    if (!await stopBackground()) {
+      await answerDialog(CANCEL);
+      await waiting;
+      return SKIPPED;
+    }
+    const outcome = await within(waiting, 10, "the waiting call");
+    expect(outcome.startsWith("rejected: "), true, `outcome ${outcome}`);
+    expect(await noDialogFor(5) || await noDialogFor(5), true, "the host's dialog closed with it");
+    expect(await within(call(page, "getVersion"), 10, "getVersion after"), "1.0.0.2", "the next call");
   });
 
 } finally {
@@ -151,5 +310,5 @@ try {
   server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed === 0 ? 0 : 1);
