@@ -183,7 +183,9 @@ TEST_F(HostProtocol, UnfinishedRequestsStayWithinTheirBound) {
   EXPECT_EQ(host->call(request(41, "getVersion", json::array())), "1.0.0.2");
   // Eight requests of 8 MiB wait, and a frame is read and parsed beside them; without the
   // bound all forty (320 MiB) would. The sanitizers' quarantine keeps freed memory resident.
-  if (!HOST_UNDER_SANITIZERS) EXPECT_LT(host->peakResidentKilobytes(), 256 * 1024);
+  if (!HOST_UNDER_SANITIZERS) {
+    EXPECT_LT(host->peakResidentKilobytes(), 256 * 1024);
+  }
 }
 
 TEST_F(HostProtocol, HugeLengthPrefixThenTheEndOfInputEndsCleanly) {
