@@ -1,7 +1,7 @@
 // The extension's side of the native messaging host "ovrel_sign_host": one long-lived port to
 // it (the host keeps the certificates the user chose), reopened when the host ends. Requests
 // from pages get the page's origin, tab and document here, from the browser, never from the
-// page, and travel to the host in parts when large; the host's answers, in parts of at most
+// page; long arguments follow their request in parts. The host's answers, in parts of at most
 // 1 MiB, go back to the page. When a page goes (closed, navigated away), the host is told: its
 // waiting calls are dropped, its open window closed and its certificate choice forgotten.
 "use strict";
@@ -10,6 +10,7 @@ const extension = globalThis.browser ?? globalThis.chrome;
 const HOST = "ovrel_sign_host";
 const PAGE_PORT = "ovrel-sign/";
 const PART_CHARS = 8 * 1024 * 1024;
+const LONG_ARGUMENT_CHARS = 1024 * 1024;  // longer arguments travel after their request
 const METHODS = ["getVersion", "getCertificate", "signApproval", "signReceipt"];
 
 let hostPort = null;
@@ -41,9 +42,17 @@ function pageTag(pagePort) {
   return { tab: sender.tab.id, document: sender.documentId ?? pagePort.name.slice(PAGE_PORT.length) };
 }
 
-function asciiJson(value) {
-  return JSON.stringify(value).replace(/[\u007f-\uffff]/g,
-    (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+// Pieces of at most PART_CHARS, never cut between the halves of a surrogate pair.
+function piecesOf(text) {
+  const pieces = [];
+  for (let start = 0; start < text.length;) {
+    let end = Math.min(start + PART_CHARS, text.length);
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end--;
+    pieces.push(text.slice(start, end));
+    start = end;
+  }
+  return pieces;
 }
 
 function tellPage(call, message) {
@@ -86,15 +95,13 @@ function host() {
 function toHost(pagePort, pageId, method, args) {
   const hostId = nextHostId++;
   calls.set(hostId, { port: pagePort, id: pageId });
-  const request = { id: hostId, method, args, origin: servedOrigin(pagePort.sender), ...pageTag(pagePort) };
-  if (args.reduce((length, argument) => length + argument.length, 0) < PART_CHARS / 2) {
-    host().postMessage(request);
-    return;
-  }
-  const text = asciiJson(request);
-  const parts = Math.ceil(text.length / PART_CHARS);
-  for (let part = 0; part < parts; part++) {
-    host().postMessage({ id: hostId, part, parts, data: text.slice(part * PART_CHARS, (part + 1) * PART_CHARS) });
+  const long = args.map((argument) => (argument.length > LONG_ARGUMENT_CHARS ? piecesOf(argument) : null));
+  host().postMessage({
+    id: hostId, method, origin: servedOrigin(pagePort.sender), ...pageTag(pagePort),
+    args: args.map((argument, index) => (long[index] ? { parts: long[index].length } : argument)),
+  });
+  for (const pieces of long.filter((p) => p)) {
+    pieces.forEach((data, part) => host().postMessage({ id: hostId, part, parts: pieces.length, data }));
   }
 }
 

@@ -10,6 +10,9 @@ class HexOutput {
   virtual ~HexOutput() = default;
   // Room for `digits` characters; null when there is no memory for them.
   virtual char* reserve(std::size_t digits) = 0;
+  // The template's hex text has been read whole and is not looked at again: a caller that
+  // owns it may let it go before the signed document is made.
+  virtual void templateRead() {}
 };
 
 // Into a text, after whatever it already holds (an answer's prefix, say).

@@ -71,6 +71,7 @@ int SignatureCompletion::run(TextArgument certificateText, TextArgument document
   if (!certificateText || !documentHex) return kMissingArgument;
   const std::string certificate(upToZero(*certificateText));
   if (const int code = readTemplate(upToZero(*documentHex)); code != kOk) return code;
+  output.templateRead();
   if (const int code = examineTemplate(); code != kOk) return code;
   if (const int code = addQualifyingProperties(certificate.c_str()); code != kOk) return code;
   if (const int code = referenceSignedProperties(); code != kOk) return code;

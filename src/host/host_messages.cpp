@@ -1,6 +1,7 @@
 #include "host/host_messages.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "host/json_nesting.h"
 #include "host/json_tree_builder.h"
@@ -41,42 +42,69 @@ std::optional<json> RequestAssembler::take(std::string_view message, std::vector
     errors.push_back({json(), "the message is not a JSON object"});
     return std::nullopt;
   }
-  if (!parsed->contains("part")) return parsed;
-  return takePart(*parsed, errors);
+  if (parsed->contains("part")) return takePart(*parsed, errors);
+  std::deque<LongArgument> announced = longArguments(*parsed);
+  if (announced.empty() || idOf(*parsed).is_null()) return parsed;
+  awaitArguments(std::move(*parsed), std::move(announced), errors);
+  return std::nullopt;
+}
+
+// The arguments a request announces as {"parts": N} in place of their text.
+std::deque<RequestAssembler::LongArgument> RequestAssembler::longArguments(const json& request) {
+  std::deque<LongArgument> announced;
+  const auto args = request.find("args");
+  if (args == request.end() || !args->is_array()) return announced;
+  for (std::size_t index = 0; index < args->size(); ++index) {
+    const json& argument = (*args)[index];
+    if (argument.is_object() && argument.size() == 1 && isCount(argument, "parts")) {
+      const auto parts = argument["parts"].get<std::size_t>();
+      if (parts > 0 && parts <= kMaxParts) announced.push_back({index, parts});
+    }
+  }
+  return announced;
+}
+
+void RequestAssembler::awaitArguments(json request, std::deque<LongArgument> announced, std::vector<MessageError>& errors) {
+  const json id = idOf(request);
+  const std::string key = id.dump();
+  if (const auto earlier = pending.find(key); earlier != pending.end()) drop(earlier);
+  makeRoom(0, true, key, errors);
+  for (const LongArgument& argument : announced) request["args"][argument.index] = "";
+  pending.emplace(key, Pending{std::move(request), id, std::move(announced), 0, 0, ++arrivals});
 }
 
 std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageError>& errors) {
   const json id = idOf(part);
   const auto data = part.find("data");
-  if (id.is_null() || !isCount(part, "part") || !isCount(part, "parts") || data == part.end() || !data->is_string() ||
-      part["parts"].get<std::size_t>() == 0 || part["parts"].get<std::size_t>() > kMaxParts) {
+  if (id.is_null() || !isCount(part, "part") || !isCount(part, "parts") || data == part.end() || !data->is_string()) {
     errors.push_back({id, "a request part needs an id, part, parts and data"});
     return std::nullopt;
   }
   const std::string key = id.dump();
-  const std::size_t index = part["part"].get<std::size_t>();
-  const std::size_t parts = part["parts"].get<std::size_t>();
-  std::string& piece = data->get_ref<std::string&>();
   auto request = pending.find(key);
-  if (index == 0) {
+  const std::string& piece = data->get_ref<const std::string&>();
+  if (request == pending.end() || part["part"].get<std::size_t>() != request->second.received ||
+      part["parts"].get<std::size_t>() != request->second.awaited.front().parts ||
+      request->second.bytes + piece.size() > kMaxRequestFrame) {
     if (request != pending.end()) drop(request);
-    makeRoom(piece.size(), true, key, errors);
-    request = pending.emplace(key, Pending{id, parts, 0, ++arrivals, {}}).first;
-  }
-  if (request == pending.end() || index != request->second.received || parts != request->second.parts ||
-      request->second.text.size() + piece.size() > kMaxRequestFrame) {
-    if (request != pending.end()) drop(request);
-    errors.push_back({id, "request parts out of order, or the request is over 256 MiB"});
+    errors.push_back({id, "a request part out of order or without its request, or the request is over 256 MiB"});
     return std::nullopt;
   }
-  if (index > 0) makeRoom(piece.size(), false, key, errors);
-  if (index == 0) request->second.text.reserve(piece.size() * parts);  // the parts are of one size but the last
-  request->second.text += piece;
+  makeRoom(piece.size(), false, key, errors);
+  Pending& filling = request->second;
+  const LongArgument argument = filling.awaited.front();
+  auto& text = filling.request["args"][argument.index].get_ref<std::string&>();
+  if (filling.received == 0) text.reserve(piece.size() * argument.parts);  // parts of one size but the last
+  text += piece;
+  filling.bytes += piece.size();
   bytes += piece.size();
-  if (++request->second.received < parts) return std::nullopt;
-  const std::string text = std::move(request->second.text);
+  if (++filling.received < argument.parts) return std::nullopt;
+  filling.awaited.pop_front();
+  filling.received = 0;
+  if (!filling.awaited.empty()) return std::nullopt;
+  json whole = std::move(filling.request);
   drop(request);
-  return take(text, errors);
+  return whole;
 }
 
 // Drops the oldest waiting requests other than `keep` until `incoming` more bytes fit and,
@@ -99,7 +127,7 @@ void RequestAssembler::makeRoom(std::size_t incoming, bool adding, const std::st
 }
 
 void RequestAssembler::drop(std::map<std::string, Pending>::iterator request) {
-  bytes -= request->second.text.size();
+  bytes -= request->second.bytes;
   pending.erase(request);
 }
 

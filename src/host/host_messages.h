@@ -4,8 +4,11 @@
 //              "tab": TAB, "document": DOCUMENT}
 //             where TAB (a whole number) and DOCUMENT (a text) are the browser's own ids of the
 //             tab and the document in it that asked; getVersion needs neither.
-//             When it is large, the request travels as parts of its JSON text, in order:
+//             Long arguments follow their request: the request gives {"parts": N} in place of
+//             each, and each one's text comes after it, argument by argument, in N frames:
 //             {"id": ID, "part": I, "parts": N, "data": TEXT}
+//             (the text is joined as it comes; no JSON text of the size of a document is
+//             parsed, which would hold it three times over)
 // A cancel:   {"cancel": ID}: the page that sent ID has gone; its request is dropped, or its
 //             window closed, and answered with an error.
 // Page gone:  {"pageGone": {"tab": TAB, "document": DOCUMENT}}: every request of that page is
@@ -18,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -52,7 +56,7 @@ struct MessageError {
 // Deeper JSON than any message needs is refused before it is parsed.
 inline constexpr int kMaxJsonNesting = 64;
 
-// Joins the parts of large requests, per id, up to the request limit. At most
+// Joins the long arguments of requests to them, per id, up to the request limit. At most
 // kMaxPendingRequests requests and kMaxRequestFrame bytes wait for their parts; beyond either,
 // the oldest are dropped, each with an error.
 class RequestAssembler {
@@ -67,13 +71,20 @@ class RequestAssembler {
   std::size_t pendingBytes() const { return bytes; }
 
  private:
-  struct Pending {
-    nlohmann::json id;
-    std::size_t parts = 0;
-    std::size_t received = 0;
-    std::uint64_t arrival = 0;
-    std::string text;
+  struct LongArgument {
+    std::size_t index;
+    std::size_t parts;
   };
+  struct Pending {
+    nlohmann::json request;            // its long arguments filled in as their parts come
+    nlohmann::json id;
+    std::deque<LongArgument> awaited;  // the arguments still to come, the one filling first
+    std::size_t received = 0;          // parts of that one
+    std::size_t bytes = 0;
+    std::uint64_t arrival = 0;
+  };
+  static std::deque<LongArgument> longArguments(const nlohmann::json& request);
+  void awaitArguments(nlohmann::json request, std::deque<LongArgument> announced, std::vector<MessageError>& errors);
   std::optional<nlohmann::json> takePart(nlohmann::json& part, std::vector<MessageError>& errors);
   void makeRoom(std::size_t incoming, bool adding, const std::string& keep, std::vector<MessageError>& errors);
   void drop(std::map<std::string, Pending>::iterator request);

@@ -12,6 +12,17 @@ const std::optional<std::string>& argument(const HostRequest& request, std::size
   return index < request.args.size() ? request.args[index] : absent;
 }
 
+// The answer text after its prefix; the request's document hex goes as soon as the engine has
+// read it, so that it and the signed document are never held together.
+class AnswerAfterTemplate : public StringHexOutput {
+ public:
+  AnswerAfterTemplate(std::string& answer, std::string& documentHex) : StringHexOutput(answer), documentHex(documentHex) {}
+  void templateRead() override { std::string().swap(documentHex); }
+
+ private:
+  std::string& documentHex;
+};
+
 bool isSigning(const HostRequest& request) { return request.method == "signApproval" || request.method == "signReceipt"; }
 
 }  // namespace
@@ -74,11 +85,11 @@ std::string HostSession::chooseCertificate(const HostRequest& request, const std
 // that window, but nothing of it leaves the host unless the user confirms.
 std::string HostSession::sign(HostRequest& request) {
   const std::string& certificateText = *argument(request, 0);
-  const std::string& documentHex = *argument(request, 1);
+  std::string& documentHex = *request.args[1];
   const bool approval = request.method == "signApproval";
   const int promptsBefore = keyPrompt.promptsShown;
   std::string answer = answerPrefix(kOk);
-  StringHexOutput payload(answer);
+  AnswerAfterTemplate payload(answer, documentHex);
   const int code = approval ? methods.signApproval(certificateText, documentHex, payload)
                             : methods.signReceipt(certificateText, documentHex, payload);
   if (code != kOk) return answerPrefix(code);

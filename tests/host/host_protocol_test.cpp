@@ -4,6 +4,7 @@
 // are answered with xdotool on the test's X display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "dialog_answer.h"
@@ -173,11 +174,12 @@ TEST_F(HostProtocol, UnfinishedRequestsStayWithinTheirBound) {
   const std::string eightMiB(8u << 20, 'A');
   int dropped = 0;
   for (int id = 1; id <= 40; ++id) {
-    ASSERT_TRUE(host->sendMessage({{"id", id}, {"part", 0}, {"parts", 2}, {"data", eightMiB}}));
+    ASSERT_TRUE(host->sendMessage(request(id, "signApproval", json::array({"certyfikat", {{"parts", 2}}}))));
     if (id > 8) {
       EXPECT_EQ(errorFor(id - 8), "dropped: too many unfinished requests wait for their parts");
       ++dropped;
     }
+    ASSERT_TRUE(host->sendMessage({{"id", id}, {"part", 0}, {"parts", 2}, {"data", eightMiB}}));
   }
   EXPECT_EQ(dropped, 32);
   EXPECT_EQ(host->call(request(41, "getVersion", json::array())), "1.0.0.2");
@@ -284,6 +286,27 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
   ASSERT_TRUE(fromHex(answer->substr(2), signedXml));
   EXPECT_NE(signedXml.find(std::string(10u << 20, 'Q')), std::string::npos);
   EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen->substr(2), root));
+}
+
+// A 100 MiB request is read without copies of its document: the host's peak stays near twice
+// the request (the document's hex, then the signed document's hex beside it).
+TEST_F(HostProtocol, LargeRequestPeakStaysNearTwiceItsSize) {
+  if (HOST_UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory resident";
+  const std::string certificateText = chosenIn(1);
+  TemplateParts parts;
+  parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(50u << 20, 'Q') + "</ds:Object>";
+  const std::string documentHex = toHex(templateText(parts));
+  parts = {};
+  const long before = host->peakResidentKilobytes();
+  const std::optional<std::string> answer =
+      signConfirmed(request(2, "signApproval", json::array({certificateText, documentHex})), "Return", 8u << 20);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->substr(0, 2), "0|");
+  const double requestKilobytes = static_cast<double>(documentHex.size()) / 1024;
+  const double peakPerRequest = static_cast<double>(host->peakResidentKilobytes() - before) / requestKilobytes;
+  RecordProperty("peak_above_baseline_per_request_size", std::to_string(peakPerRequest));
+  std::printf("peak above the baseline: %.2f x the request\n", peakPerRequest);
+  EXPECT_LT(peakPerRequest, 2.3);
 }
 
 TEST_F(HostProtocol, EndOfInputDuringTheDialogEndsTheHost) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 using nlohmann::json;
 
@@ -98,12 +99,23 @@ std::optional<std::string> HostProcess::answer(const json& id, int timeoutMillis
 }
 
 bool HostProcess::sendRequest(const json& request, std::size_t partBytes) {
-  const std::string text = request.dump();
-  if (text.size() <= partBytes) return send(std::string_view(text));
-  const std::size_t parts = (text.size() + partBytes - 1) / partBytes;
-  for (std::size_t part = 0; part < parts; ++part) {
-    if (!sendMessage(json{{"id", request["id"]}, {"part", part}, {"parts", parts}, {"data", text.substr(part * partBytes, partBytes)}})) {
-      return false;
+  json head = request;
+  std::vector<std::string_view> longArguments;
+  if (request.contains("args") && request["args"].is_array()) {
+    for (std::size_t index = 0; index < request["args"].size(); ++index) {
+      const json& argument = request["args"][index];
+      if (!argument.is_string() || argument.get_ref<const std::string&>().size() <= partBytes) continue;
+      longArguments.push_back(argument.get_ref<const std::string&>());
+      head["args"][index] = {{"parts", (longArguments.back().size() + partBytes - 1) / partBytes}};
+    }
+  }
+  if (!sendMessage(head)) return false;
+  for (const std::string_view text : longArguments) {
+    const std::size_t parts = (text.size() + partBytes - 1) / partBytes;
+    for (std::size_t part = 0; part < parts; ++part) {
+      if (!sendMessage({{"id", request["id"]}, {"part", part}, {"parts", parts}, {"data", text.substr(part * partBytes, partBytes)}})) {
+        return false;
+      }
     }
   }
   return true;

@@ -28,7 +28,8 @@ class HostProcess {
   // The answer text for `id`, parts joined; nothing on an error message or no answer.
   std::optional<std::string> answer(const nlohmann::json& id, int timeoutMilliseconds = 60000);
 
-  // Sends a request, in parts of `partBytes` when its text is longer.
+  // Sends a request as the extension does: arguments longer than `partBytes` follow it in
+  // parts of that size.
   bool sendRequest(const nlohmann::json& request, std::size_t partBytes = 1 << 20);
   // Sends a request and waits for its answer.
   std::optional<std::string> call(const nlohmann::json& request, std::size_t partBytes = 1 << 20);
