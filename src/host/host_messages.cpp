@@ -94,7 +94,9 @@ std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageEr
   Pending& filling = request->second;
   const LongArgument argument = filling.awaited.front();
   auto& text = filling.request["args"][argument.index].get_ref<std::string&>();
-  if (filling.received == 0) text.reserve(piece.size() * argument.parts);  // parts of one size but the last
+  if (filling.received == 0) {  // the parts are of one size but the last; the count is the sender's word
+    text.reserve(std::min(piece.size() * argument.parts, kMaxRequestFrame - filling.bytes));
+  }
   text += piece;
   filling.bytes += piece.size();
   bytes += piece.size();

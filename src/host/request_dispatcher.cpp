@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "host/native_frames.h"
+
 using nlohmann::json;
 
 namespace {
 
 constexpr char kPageGone[] = "cancelled: the page has gone";
+
+std::size_t argumentBytes(const HostRequest& request) {
+  std::size_t bytes = 0;
+  for (const auto& argument : request.args) bytes += argument ? argument->size() : 0;
+  return bytes;
+}
 
 }  // namespace
 
@@ -48,13 +56,24 @@ void RequestDispatcher::accept(HostRequest request) {
   if (request.method == "getCertificate" && choiceOpenFor(request.page)) {
     return writeError(request.id, "a certificate choice is already open for this page");
   }
+  const std::size_t size = argumentBytes(request);
+  if (waiting.size() >= kMaxWaitingRequests || waitingBytes + size > kMaxRequestFrame) {
+    return writeError(request.id, "too many requests wait for the user");
+  }
+  waitingBytes += size;
   waiting.push_back(std::move(request));
+}
+
+HostRequest RequestDispatcher::takeWaiting(std::deque<HostRequest>::iterator request) {
+  HostRequest taken = std::move(*request);
+  waiting.erase(request);
+  waitingBytes -= argumentBytes(taken);
+  return taken;
 }
 
 void RequestDispatcher::serveWaiting() {
   while (!waiting.empty() && !stopped) {
-    HostRequest request = std::move(waiting.front());
-    waiting.pop_front();
+    HostRequest request = takeWaiting(waiting.begin());
     current = Current{request.id, request.method, request.page};
     const std::string answerText = session.serveWithUser(request, [this] { return current->cancelled; });
     const bool cancelled = current->cancelled;
@@ -75,7 +94,7 @@ void RequestDispatcher::cancel(const json& id) {
   }
   const auto request = std::find_if(waiting.begin(), waiting.end(), [&id](const HostRequest& r) { return r.id == id; });
   if (request == waiting.end()) return;  // answered already
-  waiting.erase(request);
+  takeWaiting(request);
   writeError(id, kPageGone);
 }
 
@@ -85,6 +104,7 @@ void RequestDispatcher::pageGone(const PageTag& page) {
   for (auto request = waiting.begin(); request != waiting.end();) {
     if (request->page == page) {
       writeError(request->id, kPageGone);
+      waitingBytes -= argumentBytes(*request);
       request = waiting.erase(request);
     } else {
       ++request;
@@ -106,6 +126,7 @@ void RequestDispatcher::stop() {
   stopped = true;
   for (const HostRequest& request : waiting) writeError(request.id, "the host is ending");
   waiting.clear();
+  waitingBytes = 0;
   if (current) {
     current->cancelled = true;
     closeWindows();

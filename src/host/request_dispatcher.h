@@ -15,6 +15,10 @@
 
 class RequestDispatcher {
  public:
+  // The line of requests that wait for the user holds at most this many, and their arguments
+  // at most kMaxRequestFrame bytes in all; beyond, a request is refused at once.
+  static constexpr std::size_t kMaxWaitingRequests = 16;
+
   using Write = std::function<void(const std::string& frame)>;
 
   // `closeWindows` closes whatever window the host shows, as Cancel would.
@@ -45,6 +49,7 @@ class RequestDispatcher {
   void cancel(const nlohmann::json& id);
   void pageGone(const PageTag& page);
   bool choiceOpenFor(const PageTag& page) const;
+  HostRequest takeWaiting(std::deque<HostRequest>::iterator request);
   void writeError(const nlohmann::json& id, const std::string& message);
 
   HostSession& session;
@@ -52,6 +57,7 @@ class RequestDispatcher {
   std::function<void()> closeWindows;
   RequestAssembler assembler;
   std::deque<HostRequest> waiting;
+  std::size_t waitingBytes = 0;
   std::optional<Current> current;
   bool stopped = false;
 };

@@ -1,6 +1,8 @@
 #include "host_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -23,8 +26,7 @@ HostProcess::HostProcess(const std::string& executable) {
   if (pid == 0) {
     dup2(toHost[0], STDIN_FILENO);
     dup2(fromHost[1], STDOUT_FILENO);
-    close(toHost[1]);
-    close(fromHost[0]);
+    for (const int end : {toHost[0], toHost[1], fromHost[0], fromHost[1]}) close(end);  // as a browser starts it
     execl(executable.c_str(), executable.c_str(), "chrome-extension://bknhkijndcdbfllmdolacagncoppgjei/", nullptr);
     _exit(127);
   }
@@ -124,6 +126,29 @@ bool HostProcess::sendRequest(const json& request, std::size_t partBytes) {
 std::optional<std::string> HostProcess::call(const json& request, std::size_t partBytes) {
   if (!sendRequest(request, partBytes)) return std::nullopt;
   return answer(request["id"]);
+}
+
+std::pair<int, int> HostProcess::channelDescriptors() const {
+  struct stat toHost {};
+  struct stat fromHost {};
+  fstat(input, &toHost);
+  fstat(output, &fromHost);
+  const std::string pipes[] = {"pipe:[" + std::to_string(toHost.st_ino) + "]", "pipe:[" + std::to_string(fromHost.st_ino) + "]"};
+  const std::filesystem::path process = "/proc/" + std::to_string(pid);
+  int found = 0;
+  int inherited = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error || (target != pipes[0] && target != pipes[1])) continue;
+    ++found;
+    std::ifstream info(process / "fdinfo" / entry.path().filename());
+    std::string line;
+    while (std::getline(info, line)) {
+      if (line.rfind("flags:", 0) == 0 && (std::stol(line.substr(6), nullptr, 8) & O_CLOEXEC) == 0) ++inherited;
+    }
+  }
+  return {found, inherited};
 }
 
 long HostProcess::peakResidentKilobytes() const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class HostProcess {
  public:
@@ -36,6 +37,10 @@ class HostProcess {
 
   // The process's peak resident memory so far, in KiB (VmHWM); 0 when it cannot be read.
   long peakResidentKilobytes() const;
+
+  // How many of the process's descriptors are on the pipes to this process, and how many of
+  // those would pass to a program it starts (not close-on-exec).
+  std::pair<int, int> channelDescriptors() const;
 
   void closeInput();
   void terminate();
