@@ -7,6 +7,8 @@
 #include "encoding/base64_codec.h"
 #include "platform/cryptoapi_handles.h"
 #include "platform/digest.h"
+#include "platform/key_provider.h"
+#include "platform/signature_check.h"
 #include "result_codes.h"
 
 namespace {
@@ -60,6 +62,9 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
   PCCERT_CONTEXT certificate = findInStore(store.get(), der);
   if (certificate == nullptr) return kCertificateNotInStore;
   der.clear();
+  // A key of another kind than the algorithm names is never unlocked.
+  const bool ellipticCurve = algorithm.key == KeyKind::Ec;
+  if (hasEllipticCurveKey(certificate) != ellipticCurve) return kKeyNotAcquired;
 
   HeldKey held{context};
   context.keySpec = AT_SIGNATURE;
@@ -70,17 +75,24 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
     context.keyProvider = 0;
     return kKeyNotAcquired;
   }
-  // RSA keys sign through the older interface, EC keys through the newer one; a key of the
-  // other kind than the algorithm names signs nothing.
+  // EC keys sign through the newer interface only; RSA keys through either, as the key's
+  // provider holds them (a card's key storage provider, say, holds them in the newer one).
   const bool newerInterface = context.keySpec == CERT_NCRYPT_KEY_SPEC;
-  if (newerInterface != (algorithm.key == KeyKind::Ec)) return kKeyNotAcquired;
+  if (ellipticCurve && !newerInterface) return kKeyNotAcquired;
   context.hashAlgorithm = algorithm.hash;
-  return newerInterface ? hashAndSignWithNcrypt(context, data, dataLength, signature)
-                        : hashAndSign(context, data, dataLength, signature);
+  const int code = newerInterface ? hashAndSignWithNcrypt(context, data, dataLength, ellipticCurve, signature)
+                                  : hashAndSign(context, data, dataLength, signature);
+  if (code != kOk) return code;
+  if (!signatureMatchesCertificate(certificate, *hashAlgorithm(algorithm.hash), ellipticCurve, data, dataLength,
+                                   signature)) {
+    signature.clear();  // the key is not the certificate's
+    return kSigningFailed;
+  }
+  return kOk;
 }
 
 int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
-                          std::vector<unsigned char>& signature) {
+                          bool ellipticCurve, std::vector<unsigned char>& signature) {
   signature.clear();
   if (context.keyProvider == 0) return kNoKeyProvider;
   const HashAlgorithm* algorithm = hashAlgorithm(context.hashAlgorithm);
@@ -88,13 +100,17 @@ int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std
   std::vector<unsigned char> digest = digestOf(*algorithm, data, dataLength);
   if (digest.empty()) return kHashDataFailed;
   const DWORD digestLength = static_cast<DWORD>(digest.size());
+  // An RSA key wraps the digest in PKCS #1 v1.5 with the hash's DigestInfo; an EC key signs it bare.
+  BCRYPT_PKCS1_PADDING_INFO padding{algorithm->cngName};
+  void* paddingInfo = ellipticCurve ? nullptr : &padding;
+  const DWORD flags = ellipticCurve ? 0 : BCRYPT_PAD_PKCS1;
   DWORD size = 0;
-  if (NCryptSignHash(context.keyProvider, nullptr, digest.data(), digestLength, nullptr, 0, &size, 0) != 0) {
+  if (NCryptSignHash(context.keyProvider, paddingInfo, digest.data(), digestLength, nullptr, 0, &size, flags) != 0) {
     return kSignatureSizeUnknown;
   }
   signature.assign(size, 0);
-  const SECURITY_STATUS status =
-      NCryptSignHash(context.keyProvider, nullptr, digest.data(), digestLength, signature.data(), size, &size, 0);
+  const SECURITY_STATUS status = NCryptSignHash(context.keyProvider, paddingInfo, digest.data(), digestLength,
+                                                signature.data(), size, &size, flags);
   if (status == 0) return kOk;
   signature.clear();
   return static_cast<DWORD>(status) == kCancelledByUserError ? kCancelledByUser : kSigningFailed;
@@ -104,8 +120,14 @@ int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t d
                 std::vector<unsigned char>& signature) {
   signature.clear();
   if (context.keyProvider == 0) return kNoKeyProvider;
+  ProviderHandle hashingProvider;  // released after the hash made on it
   HashHandle hash;
-  if (!CryptCreateHash(context.keyProvider, context.hashAlgorithm, 0, 0, hash.out())) return kHashNotCreated;
+  if (!CryptCreateHash(context.keyProvider, context.hashAlgorithm, 0, 0, hash.out())) {
+    *hashingProvider.out() = providerForHash(context.keyProvider, context.hashAlgorithm);
+    if (hashingProvider.get() == 0 || !CryptCreateHash(hashingProvider.get(), context.hashAlgorithm, 0, 0, hash.out())) {
+      return kHashNotCreated;
+    }
+  }
   if (dataLength > std::numeric_limits<DWORD>::max() ||
       !CryptHashData(hash.get(), data, static_cast<DWORD>(dataLength), 0)) {
     return kHashDataFailed;

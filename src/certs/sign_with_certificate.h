@@ -26,8 +26,9 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
 int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
                 std::vector<unsigned char>& signature);
 
-// The same through the newer key interface, for a key held as an NCRYPT_KEY_HANDLE.
+// The same through the newer key interface, for a key held as an NCRYPT_KEY_HANDLE: an EC key's
+// r and s, or an RSA key's PKCS #1 v1.5 signature, most significant byte first.
 int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
-                          std::vector<unsigned char>& signature);
+                          bool ellipticCurve, std::vector<unsigned char>& signature);
 
 void reverseBytes(unsigned char* buffer, std::size_t length);

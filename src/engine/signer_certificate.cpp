@@ -9,7 +9,6 @@
 #include "encoding/base64_codec.h"
 #include "encoding/decimal_text.h"
 #include "platform/cryptoapi_handles.h"
-#include "platform/text_conversion.h"
 #include "result_codes.h"
 
 namespace {
@@ -33,7 +32,7 @@ int readSignerCertificate(const char* certificateText, const SignatureMethod& me
 
   CertContextPtr context(CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size())));
   if (!context) return kCertificateUnreadable;
-  certificate.issuerName = platformTextAsUtf8(issuerNameText(context.get()));
+  certificate.issuerName = issuerNameText(context.get());
   reverseNameOrder(certificate.issuerName);
   certificate.serialNumber = decimalSerial(context.get());
   return kOk;

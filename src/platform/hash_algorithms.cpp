@@ -11,10 +11,10 @@ constexpr BYTE kSha512Prefix[] = {0x30, 0x51, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86
                                   0x65, 0x03, 0x04, 0x02, 0x03, 0x05, 0x00, 0x04, 0x40};
 
 const HashAlgorithm kAlgorithms[] = {
-    {CALG_SHA1, "SHA1", 20, {kSha1Prefix, sizeof kSha1Prefix}},
-    {CALG_SHA_256, "SHA256", 32, {kSha256Prefix, sizeof kSha256Prefix}},
-    {CALG_SHA_384, "SHA384", 48, {kSha384Prefix, sizeof kSha384Prefix}},
-    {CALG_SHA_512, "SHA512", 64, {kSha512Prefix, sizeof kSha512Prefix}},
+    {CALG_SHA1, "SHA1", L"SHA1", 20, {kSha1Prefix, sizeof kSha1Prefix}},
+    {CALG_SHA_256, "SHA256", L"SHA256", 32, {kSha256Prefix, sizeof kSha256Prefix}},
+    {CALG_SHA_384, "SHA384", L"SHA384", 48, {kSha384Prefix, sizeof kSha384Prefix}},
+    {CALG_SHA_512, "SHA512", L"SHA512", 64, {kSha512Prefix, sizeof kSha512Prefix}},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The hash algorithms a key signs with: their CryptoAPI identifiers, OpenSSL's names for
-// them, and the DER prefix of the DigestInfo that an RSA PKCS #1 v1.5 signature wraps the
+// The hash algorithms a key signs with: their CryptoAPI identifiers, OpenSSL's and the newer
+// key interface's names for them, and the DER prefix of the DigestInfo that an RSA PKCS #1 v1.5 signature wraps the
 // digest in.
 #pragma once
 
@@ -11,6 +11,7 @@
 struct HashAlgorithm {
   ALG_ID id;
   const char* opensslName;
+  const wchar_t* cngName;
   std::size_t digestLength;
   std::basic_string_view<BYTE> digestInfoPrefix;
 };

@@ -7,6 +7,3 @@
 // False when the encoding is unknown to the platform or the bytes do not convert.
 bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted);
 
-// A text the platform's 8-bit ("A") functions gave, such as a certificate's name, as UTF-8:
-// on Windows they write the ANSI code page, which XML cannot carry as it is.
-std::string platformTextAsUtf8(std::string_view text);

@@ -48,6 +48,15 @@ TEST_F(TokenCertificates, ListedAfterTheFileStore) {
                                                                           derOf(onToken.get()).size(), PEM_CERTIFICATE));
 }
 
+// A card that pairs a certificate with another key: the signature would verify for nobody.
+TEST_F(TokenCertificates, ACertificatePairedWithAnotherKeySignsNothing) {
+  X509Ptr mismatched = signerCertificate({{"CN", "Karta z cudzym kluczem"}}, {0x0D});
+  ASSERT_TRUE(token.put(mismatched.get(), sharedRsaKey(2048, 1), "02"));
+  prompt.answers = {SoftHsmToken::kUserPin};
+  EXPECT_EQ(sign(mismatched.get()), 17);
+  EXPECT_TRUE(signature.empty());
+}
+
 TEST_F(TokenCertificates, SignsAfterThePinAndAsksAgainAfterAWrongOne) {
   prompt.answers = {"0000", SoftHsmToken::kUserPin};
   ASSERT_EQ(sign(onToken.get()), 0);

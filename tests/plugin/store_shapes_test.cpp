@@ -39,6 +39,7 @@ const StoreShape kShapes[] = {
     {"DanglingLink", [](const fs::path& key) { fs::create_symlink(key.parent_path() / "nowhere", key); }, 34},
     {"OversizedFile", [](const fs::path& key) { writeBytes(key, kMaxStoreFileBytes + 1); }, 34},
     {"NoKeyAtAll", [](const fs::path&) {}, 34},
+    {"AnotherCertificatesKey", [](const fs::path& key) { std::ofstream(key) << privateKeyPem(sharedRsaKey(2048, 1)); }, 34},
 };
 
 class StoreShapes : public TemporaryStore, public ::testing::WithParamInterface<StoreShape> {

@@ -116,9 +116,16 @@ BOOL CryptSignHashA(HCRYPTHASH hash, DWORD keySpec, const char* description, DWO
                     DWORD* signatureLength);
 BOOL CryptDestroyHash(HCRYPTHASH hash);
 
+// What an RSA key of the newer key interface wraps the digest in: PKCS #1 v1.5 with the
+// DigestInfo of the named hash.
+struct BCRYPT_PKCS1_PADDING_INFO {
+  const wchar_t* pszAlgId;
+};
+inline constexpr DWORD BCRYPT_PAD_PKCS1 = 0x00000002;
+
 // The newer key interface: signs a hash the caller made. For an EC key the signature is r
 // and s, each as long as the curve's order, most significant byte first; no padding info
-// or flags apply. With no buffer: the signature's size in *result. 0 or the error.
+// or flags apply. This platform gives the newer interface EC keys only. With no buffer: the signature's size in *result. 0 or the error.
 SECURITY_STATUS NCryptSignHash(NCRYPT_KEY_HANDLE key, void* paddingInfo, const BYTE* hashValue, DWORD hashLength,
                                BYTE* signature, DWORD signatureLength, DWORD* result, DWORD flags);
 SECURITY_STATUS NCryptFreeObject(NCRYPT_KEY_HANDLE object);

@@ -33,7 +33,3 @@ bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& co
   converted.resize(written);
   return true;
 }
-
-
-// The stand-in's names are UTF-8 already (with what is not written as \XX escapes).
-std::string platformTextAsUtf8(std::string_view text) { return std::string(text); }

@@ -1,4 +1,5 @@
 #include "platform/text_conversion.h"
+#include "platform/windows/wide_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,19 +41,6 @@ UINT codePageOf(const std::string& name) {
   return 0;
 }
 
-bool wideToUtf8(const std::wstring& wide, std::string& converted) {
-  if (wide.empty()) {
-    converted.clear();
-    return true;
-  }
-  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return false;
-  converted.resize(static_cast<std::size_t>(length));
-  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-                             converted.data(), length, nullptr, nullptr) == length;
-}
-
 // UTF-16 in the byte order given, or (for plain "UTF-16") the one its byte order mark names.
 bool utf16ToUtf8(std::string_view bytes, const std::string& name, std::string& converted) {
   bool bigEndian = name == "utf-16be";
@@ -67,7 +55,7 @@ bool utf16ToUtf8(std::string_view bytes, const std::string& name, std::string& c
     const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
     wide[i] = static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first);
   }
-  return wideToUtf8(wide, converted);
+  return toUtf8(wide, converted);
 }
 
 // 8-bit text of a code page, through the platform's wide characters.
@@ -84,15 +72,10 @@ bool codePageToUtf8(UINT codePage, std::string_view bytes, std::string& converte
   if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), count, wide.data(), length) != length) {
     return false;
   }
-  return wideToUtf8(wide, converted);
+  return toUtf8(wide, converted);
 }
 
 }  // namespace
-
-std::string platformTextAsUtf8(std::string_view text) {
-  std::string converted;
-  return codePageToUtf8(CP_ACP, text, converted) ? converted : std::string();
-}
 
 bool convertToUtf8(std::string_view bytes, const char* encoding, std::string& converted) {
   const std::string name = lowerCase(encoding);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "certs/crypto_context.h"
+#include "platform/windows/wide_text.h"
 #include "ui/windows/dialog_resources.h"
 #include "ui/windows/resource_module.h"
 
@@ -27,14 +28,15 @@ std::wstring loadText(int id) {
   return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
 }
 
-// The names are the platform's own ANSI texts: the list view takes them as they are.
+// The names are UTF-8: the list view takes them as wide text, whatever the ANSI code page.
 void setCell(HWND list, int row, int column, const std::string& text) {
-  LVITEMA item{};
+  std::wstring wide = wideOf(text);
+  LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = row;
   item.iSubItem = column;
-  item.pszText = const_cast<char*>(text.c_str());
-  SendMessageA(list, column == 0 ? LVM_INSERTITEMA : LVM_SETITEMTEXTA, column == 0 ? 0 : static_cast<WPARAM>(row),
+  item.pszText = wide.data();
+  SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, column == 0 ? 0 : static_cast<WPARAM>(row),
                reinterpret_cast<LPARAM>(&item));
 }
 
