@@ -18,7 +18,7 @@ if(NOT names STREQUAL "NP_GetEntryPoints;NP_Initialize;NP_Shutdown" OR NOT ordin
                       "expected NP_GetEntryPoints, NP_Initialize, NP_Shutdown as 1 to 3")
 endif()
 
-set(system_libraries ADVAPI32.DLL BCRYPT.DLL COMCTL32.DLL CRYPT32.DLL KERNEL32.DLL MSVCRT.DLL NCRYPT.DLL USER32.DLL)
+set(system_libraries ADVAPI32.DLL BCRYPT.DLL COMCTL32.DLL CRYPT32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL NCRYPT.DLL USER32.DLL)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import IN LISTS imports)
   string(REPLACE "DLL Name: " "" library_name "${import}")

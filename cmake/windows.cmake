@@ -18,6 +18,13 @@ set_target_properties(LibXml2::LibXml2 PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS LIBXML_STATIC
   INTERFACE_LINK_LIBRARIES "ws2_32;bcrypt")
 
+# nlohmann-json is header-only: Debian's headers serve the Windows build too, from a folder of
+# the build's that holds nothing else (the rest of /usr/include is for Linux).
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/nlohmann-include)
+file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/nlohmann-include/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/nlohmann-include)
+
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 add_link_options(-static -static-libgcc -static-libstdc++)
 

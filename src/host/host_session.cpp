@@ -1,9 +1,7 @@
 #include "host/host_session.h"
 
-#include "certs/crypto_context.h"
 #include "host/served_origin.h"
 #include "result_codes.h"
-#include "ui/signature_confirmation_dialog.h"
 
 namespace {
 
@@ -27,15 +25,7 @@ bool isSigning(const HostRequest& request) { return request.method == "signAppro
 
 }  // namespace
 
-HostSession::HostSession() {
-  CryptoContext::process().chooser = &chooser;
-  CryptoContext::process().keyPrompt = &keyPrompt;
-}
-
-void HostSession::showOrigin(const std::string& origin) {
-  chooser.requestingOrigin = origin;
-  keyPrompt.requestingOrigin = origin;
-}
+HostSession::HostSession(std::uintptr_t ownerWindow) { windows.setOwnerWindow(ownerWindow); }
 
 HostSession::Step HostSession::answerAtOnce(const HostRequest& request, std::string& answerText, MessageError& error) {
   error.id = request.id;
@@ -67,7 +57,7 @@ HostSession::Step HostSession::answerAtOnce(const HostRequest& request, std::str
 }
 
 std::string HostSession::serveWithUser(HostRequest& request, const std::function<bool()>& cancelled) {
-  showOrigin(request.origin);
+  windows.showOrigin(request.origin);
   if (request.method == "getCertificate") return chooseCertificate(request, cancelled);
   // The page's choice may have been forgotten while the request waited.
   if (!consent.allows(request, *argument(request, 0))) return answerPrefix(kNoCertificateChosen);
@@ -87,14 +77,14 @@ std::string HostSession::sign(HostRequest& request) {
   const std::string& certificateText = *argument(request, 0);
   std::string& documentHex = *request.args[1];
   const bool approval = request.method == "signApproval";
-  const int promptsBefore = keyPrompt.promptsShown;
+  const int promptsBefore = windows.keyPromptsShown();
   std::string answer = answerPrefix(kOk);
   AnswerAfterTemplate payload(answer, documentHex);
   const int code = approval ? methods.signApproval(certificateText, documentHex, payload)
                             : methods.signReceipt(certificateText, documentHex, payload);
   if (code != kOk) return answerPrefix(code);
-  if (keyPrompt.promptsShown == promptsBefore &&
-      !confirmSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
+  if (windows.keyPromptsShown() == promptsBefore &&
+      !windows.confirmSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
     return answerPrefix(kSigningRejected);
   }
   return answer;  // moved out: it holds the whole signed document

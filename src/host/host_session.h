@@ -9,13 +9,12 @@
 #include "host/host_messages.h"
 #include "host/page_consent.h"
 #include "methods/page_methods.h"
-#include "ui/certificate_dialog.h"
-#include "ui/key_prompt_dialog.h"
+#include "ui/host_windows.h"
 
 class HostSession {
  public:
-  // Wires the host's windows into the process's certificate context.
-  HostSession();
+  // The host's windows belong to `ownerWindow` (0: none).
+  explicit HostSession(std::uintptr_t ownerWindow);
 
   enum class Step {
     Answered,   // `answerText` holds the answer
@@ -37,10 +36,8 @@ class HostSession {
  private:
   std::string chooseCertificate(const HostRequest& request, const std::function<bool()>& cancelled);
   std::string sign(HostRequest& request);
-  void showOrigin(const std::string& origin);
 
   PageMethods methods;
   PageConsent consent;
-  DialogCertificateChooser chooser;
-  DialogKeyPrompt keyPrompt;
+  HostWindows windows;
 };

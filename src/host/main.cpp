@@ -1,13 +1,13 @@
 // ovrel-sign-host: the native messaging host that the browser extension starts, and its
 // registration with the browsers.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
+#include "host/browser_channel.h"
 #include "host/host_loop.h"
 #include "host/host_registration.h"
 #include "platform/process_resources.h"
@@ -15,23 +15,30 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: ovrel-sign-host [ORIGIN | MANIFEST EXTENSION-ID]\n"
+    "Usage: ovrel-sign-host [ORIGIN [--parent-window=HANDLE] | MANIFEST EXTENSION-ID]\n"
     "       ovrel-sign-host --register [--chromium-user-data-dir DIR]\n"
+    "       ovrel-sign-host --unregister [--chromium-user-data-dir DIR]\n"
     "\n"
     "Without options: the native messaging host the Ovrel Sign browser extension starts. It\n"
     "speaks the browsers' native messaging protocol on standard input and output (a 32-bit\n"
     "length, then that many bytes of JSON) and serves getVersion, getCertificate, signApproval\n"
     "and signReceipt with the plugin's own dialog and engine. Chromium passes the extension's\n"
-    "origin, Firefox the manifest's path and the add-on's id; neither is opened.\n"
+    "origin (and on Windows the browser window the host's windows belong to), Firefox the\n"
+    "manifest's path and the add-on's id; neither is opened.\n"
     "\n"
-    "--register writes the host's manifest (name \"ovrel_sign_host\") where Chromium, Chrome\n"
-    "and Firefox look for it for the current user:\n"
+    "--register writes the host's manifest (name \"ovrel_sign_host\") where Chromium, Chrome,\n"
+    "Edge and Firefox look for it for the current user: on Linux into\n"
     "  ~/.config/chromium/NativeMessagingHosts/, ~/.config/google-chrome/NativeMessagingHosts/,\n"
     "  ~/.mozilla/native-messaging-hosts/\n"
-    "and, with --chromium-user-data-dir, into DIR/NativeMessagingHosts/ for a Chromium started\n"
-    "with that --user-data-dir. Exit status: 0, or 1 when a manifest could not be written.\n";
+    "(and with --chromium-user-data-dir into DIR/NativeMessagingHosts/ for a Chromium started\n"
+    "with that --user-data-dir); on Windows beside the program, named by the keys\n"
+    "  HKCU\\Software\\{Google\\Chrome,Microsoft\\Edge,Chromium,Mozilla}\\NativeMessagingHosts\\ovrel_sign_host\n"
+    "--unregister removes them again.\n"
+    "Exit status: 0, 1 when something could not be written or removed, 2 for wrong usage.\n";
 
-int registerForTheUser(int argc, char** argv) {
+constexpr std::string_view kParentWindow = "--parent-window=";
+
+int registration(int argc, char** argv) {
   std::filesystem::path chromiumUserDataDir;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--chromium-user-data-dir") == 0 && i + 1 < argc) {
@@ -41,15 +48,19 @@ int registerForTheUser(int argc, char** argv) {
       return 2;
     }
   }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    std::fputs("ovrel-sign-host: HOME is not set\n", stderr);
-    return 1;
+  return std::strcmp(argv[1], "--register") == 0 ? registerForTheUser(chromiumUserDataDir)
+                                                  : unregisterForTheUser(chromiumUserDataDir);
+}
+
+// The browser window Chromium names on Windows for the host's windows to belong to; 0 when none.
+std::uintptr_t parentWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.substr(0, kParentWindow.size()) == kParentWindow) {
+      return static_cast<std::uintptr_t>(std::strtoull(argv[i] + kParentWindow.size(), nullptr, 10));
+    }
   }
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-  const auto written = registerHost(executable, home, chromiumUserDataDir);
-  for (const auto& file : written) std::printf("%s\n", file.c_str());
-  return written.size() == (chromiumUserDataDir.empty() ? 3u : 4u) ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
@@ -59,13 +70,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--register") == 0) return registerForTheUser(argc, argv);
-  // Standard output is the browser's channel: frames go out on a descriptor of their own, and
-  // whatever else would print there goes to standard error. Neither end of the channel passes
-  // to a program a key's module may start.
-  const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (channel < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || fcntl(STDIN_FILENO, F_SETFD, FD_CLOEXEC) < 0) return 1;
-  const int status = serveBrowser(channel);
+  if (argc > 1 && (std::strcmp(argv[1], "--register") == 0 || std::strcmp(argv[1], "--unregister") == 0)) {
+    return registration(argc, argv);
+  }
+  const int channel = takeBrowserChannel();
+  if (channel < 0) return 1;
+  const int status = serveBrowser(channel, parentWindow(argc, argv));
   releaseProcessResources();  // token modules finalised while their code is still loaded
   return status;
 }

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-enum class RequestedSignature { Approval, Receipt };
+#include "ui/host_windows.h"
 
 class SignatureConfirmationDialog : public QDialog {
  public:

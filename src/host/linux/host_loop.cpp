@@ -29,8 +29,10 @@ void closeDialogs() {
 
 class HostLoop {
  public:
-  explicit HostLoop(int channel)
-      : channel(channel), dispatcher(session, [this](const std::string& frame) { write(frame); }, closeDialogs) {}
+  HostLoop(int channel, std::uintptr_t ownerWindow)
+      : channel(channel),
+        session(ownerWindow),
+        dispatcher(session, [this](const std::string& frame) { write(frame); }, closeDialogs) {}
 
   // On the main thread, for each frame the reader hands over; also while a dialog's own event
   // loop runs.
@@ -87,7 +89,7 @@ char* applicationArgv[] = {applicationName, nullptr};
 
 }  // namespace
 
-int serveBrowser(int channel) {
+int serveBrowser(int channel, std::uintptr_t ownerWindow) {
   signal(SIGPIPE, SIG_IGN);
   sigset_t stops;
   sigemptyset(&stops);
@@ -101,7 +103,7 @@ int serveBrowser(int channel) {
       qtDisplayAvailable() ? std::make_unique<QApplication>(applicationArgc, applicationArgv)
                            : std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
   QGuiApplication::setQuitOnLastWindowClosed(false);  // the host outlives each dialog
-  HostLoop loop(channel);
+  HostLoop loop(channel, ownerWindow);
   int stopPipe[2];
   if (pipe(stopPipe) != 0) return 1;
   std::thread reader(readFrames, std::ref(loop), stopPipe[0]);

@@ -5,11 +5,14 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "certs/crypto_context.h"
 #include "platform/windows/wide_text.h"
+#include "ui/windows/acceptance_delay.h"
 #include "ui/windows/dialog_resources.h"
+#include "ui/windows/requesting_origin.h"
 #include "ui/windows/resource_module.h"
 
 namespace {
@@ -20,7 +23,11 @@ constexpr int kColumnTitles[kColumns] = {IDS_SUBJECT_COLUMN, IDS_ISSUER_COLUMN, 
 struct DialogState {
   const CryptoContext* context;
   std::string* chosenCertificateText;
+  const std::string* requestingOrigin;  // empty: the plugin's dialog as it is
 };
+
+// OK and the list, which take keys only after the delay when a page outside the plugin asks.
+constexpr std::initializer_list<int> kAcceptingControls = {IDOK, IDC_CERTIFICATE_LIST};
 
 std::wstring loadText(int id) {
   const wchar_t* text = nullptr;
@@ -84,10 +91,17 @@ void confirm(HWND dialog, const DialogState& state) {
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      fillList(GetDlgItem(dialog, IDC_CERTIFICATE_LIST), *reinterpret_cast<DialogState*>(lParam)->context);
-      return TRUE;  // the focus goes to the first tab stop: OK
+      const auto& state = *reinterpret_cast<DialogState*>(lParam);
+      fillList(GetDlgItem(dialog, IDC_CERTIFICATE_LIST), *state.context);
+      if (state.requestingOrigin->empty()) return TRUE;  // the focus goes to the first tab stop: OK
+      addRequestingOriginLines(dialog, *state.requestingOrigin);
+      startAcceptanceDelay(dialog, kAcceptingControls);
+      return FALSE;
+    }
+    case WM_TIMER:
+      return endAcceptanceDelay(dialog, wParam, kAcceptingControls, IDOK) ? TRUE : FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         confirm(dialog, *reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)));
@@ -108,8 +122,8 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 int WindowsCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  DialogState state{&context, &chosenCertificateText};
-  const INT_PTR result = DialogBoxParamW(resourceModule(), MAKEINTRESOURCEW(IDD_CERTIFICATE_DIALOG), nullptr,
+  DialogState state{&context, &chosenCertificateText, &requestingOrigin};
+  const INT_PTR result = DialogBoxParamW(resourceModule(), MAKEINTRESOURCEW(IDD_CERTIFICATE_DIALOG), owner,
                                          dialogProcedure, reinterpret_cast<LPARAM>(&state));
   if (result == IDOK) return kChosen;
   if (result == IDCANCEL) return kCancelled;

@@ -1,4 +1,4 @@
-// Identifiers of the certificate dialog's resources, shared by the resource script and the code.
+// Identifiers of the dialogs' resources, shared by the resource scripts and the code.
 #pragma once
 
 #define IDD_CERTIFICATE_DIALOG 201
@@ -9,3 +9,7 @@
 #define IDS_SERIAL_COLUMN 203
 #define IDS_MESSAGE_CAPTION 204
 #define IDS_CHOOSE_A_CERTIFICATE 205
+
+// The host's confirmation of a signature.
+#define IDD_SIGNATURE_CONFIRMATION 301
+#define IDC_SIGNATURE_QUESTION 302

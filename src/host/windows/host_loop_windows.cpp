@@ -1,0 +1,133 @@
+#include "host/host_loop.h"
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "host/host_messages.h"
+#include "host/host_session.h"
+#include "host/native_frames.h"
+#include "host/request_dispatcher.h"
+
+namespace {
+
+// What the reader thread hands the main thread, through a message-only window: a modal
+// dialog's own message loop dispatches window messages (not thread messages), so frames keep
+// arriving while a dialog is open.
+constexpr UINT kFrameMessage = WM_APP + 1;      // lParam: std::string* the window takes
+constexpr UINT kOversizedMessage = WM_APP + 2;
+constexpr UINT kInputEndedMessage = WM_APP + 3;
+constexpr wchar_t kWindowClass[] = L"OvrelSignHostMessages";
+
+// Cancels every dialog of this thread, as Cancel would; a message box inside one goes too.
+BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (IsWindowVisible(window) && std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+void closeDialogs() { EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0); }
+
+class HostLoop {
+ public:
+  HostLoop(int channel, std::uintptr_t ownerWindow)
+      : channel(channel),
+        session(ownerWindow),
+        dispatcher(session, [this](const std::string& frame) { writeFrame(this->channel, frame); }, closeDialogs) {}
+
+  void receive(std::string frame) {
+    dispatcher.receive(std::move(frame));
+    if (quitting && !dispatcher.serving()) PostQuitMessage(0);
+  }
+
+  void reportOversizedFrame() { writeFrame(channel, errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
+
+  // Cancels what waits and the dialog that is open; the host ends once the current request
+  // has returned.
+  void quit() {
+    quitting = true;
+    dispatcher.stop();
+    if (!dispatcher.serving()) PostQuitMessage(0);
+  }
+
+ private:
+  int channel;
+  HostSession session;
+  RequestDispatcher dispatcher;
+  bool quitting = false;
+};
+
+LRESULT CALLBACK messageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* loop = reinterpret_cast<HostLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case kFrameMessage: {
+      std::string frame = std::move(*reinterpret_cast<std::string*>(lParam));
+      delete reinterpret_cast<std::string*>(lParam);
+      loop->receive(std::move(frame));
+      return 0;
+    }
+    case kOversizedMessage:
+      loop->reportOversizedFrame();
+      return 0;
+    case kInputEndedMessage:
+      loop->quit();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// Reads frames until the input ends (the browser closing the pipe).
+void readFrames(HWND messages) {
+  for (;;) {
+    std::string frame;
+    const FrameRead read = readFrame(0, frame);
+    if (read == FrameRead::Frame) {
+      PostMessageW(messages, kFrameMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(frame))));
+    } else if (read == FrameRead::TooLarge) {
+      PostMessageW(messages, kOversizedMessage, 0, 0);
+    } else {
+      PostMessageW(messages, kInputEndedMessage, 0, 0);
+      return;
+    }
+  }
+}
+
+HWND makeMessageWindow(HostLoop& loop) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = messageProcedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&loop));
+  return window;
+}
+
+// Frames posted but not served when the host ends are freed with their messages.
+void dropPendingFrames(HWND window) {
+  MSG message;
+  while (PeekMessageW(&message, window, kFrameMessage, kFrameMessage, PM_REMOVE)) {
+    delete reinterpret_cast<std::string*>(message.lParam);
+  }
+}
+
+}  // namespace
+
+int serveBrowser(int channel, std::uintptr_t ownerWindow) {
+  HostLoop loop(channel, ownerWindow);
+  HWND messages = makeMessageWindow(loop);
+  if (messages == nullptr) return 1;
+  std::thread reader(readFrames, messages);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  reader.join();  // it ended with the input, which is what ends the host
+  dropPendingFrames(messages);
+  DestroyWindow(messages);
+  return 0;
+}

@@ -1,0 +1,34 @@
+// The windows the browser extension's host shows, in the platform's own toolkit: the
+// certificate choice and the key's prompt, wired into the process's certificate context and
+// naming the requesting page, and the confirmation of a signature.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class RequestedSignature { Approval, Receipt };
+
+class HostWindows {
+ public:
+  HostWindows();
+  HostWindows(const HostWindows&) = delete;
+  HostWindows& operator=(const HostWindows&) = delete;
+  ~HostWindows();
+
+  // The browser's window that the host's windows belong to, where the browser names one.
+  void setOwnerWindow(std::uintptr_t window);
+
+  // The page that the following windows name.
+  void showOrigin(const std::string& origin);
+
+  // How often the host's own key prompt has asked; stays 0 where the key's provider asks itself.
+  int keyPromptsShown() const;
+
+  // Whether the user confirmed; false when no window could be shown.
+  bool confirmSignature(const std::string& origin, RequestedSignature signature);
+
+ private:
+  struct Windows;
+  std::unique_ptr<Windows> windows;
+};

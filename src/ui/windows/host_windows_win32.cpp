@@ -1,0 +1,36 @@
+#include "ui/host_windows.h"
+
+#include "certs/crypto_context.h"
+#include "platform/windows/key_prompt.h"
+#include "ui/windows/certificate_dialog.h"
+#include "ui/windows/signature_confirmation.h"
+
+struct HostWindows::Windows {
+  WindowsCertificateChooser chooser;
+  KeyPrompt keyPrompt;  // the key's provider asks, over the owner window
+};
+
+HostWindows::HostWindows() : windows(std::make_unique<Windows>()) {
+  CryptoContext::process().chooser = &windows->chooser;
+  CryptoContext::process().keyPrompt = &windows->keyPrompt;
+}
+
+HostWindows::~HostWindows() {
+  CryptoContext::process().chooser = nullptr;
+  CryptoContext::process().keyPrompt = nullptr;
+}
+
+void HostWindows::setOwnerWindow(std::uintptr_t window) {
+  windows->chooser.owner = reinterpret_cast<HWND>(window);
+  windows->keyPrompt.owner = reinterpret_cast<HWND>(window);
+}
+
+void HostWindows::showOrigin(const std::string& origin) { windows->chooser.requestingOrigin = origin; }
+
+// The provider's prompts are its own: whether one was shown cannot be known, so every
+// signature is confirmed.
+int HostWindows::keyPromptsShown() const { return 0; }
+
+bool HostWindows::confirmSignature(const std::string& origin, RequestedSignature signature) {
+  return confirmSignatureInDialog(windows->chooser.owner, origin, signature);
+}
