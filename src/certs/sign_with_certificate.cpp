@@ -120,14 +120,11 @@ int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t d
                 std::vector<unsigned char>& signature) {
   signature.clear();
   if (context.keyProvider == 0) return kNoKeyProvider;
-  ProviderHandle hashingProvider;  // released after the hash made on it
+  ProviderHandle otherProvider;  // released after the hash made on it
+  *otherProvider.out() = providerForHash(context.keyProvider, context.hashAlgorithm);
+  const HCRYPTPROV hashingProvider = otherProvider.get() != 0 ? otherProvider.get() : context.keyProvider;
   HashHandle hash;
-  if (!CryptCreateHash(context.keyProvider, context.hashAlgorithm, 0, 0, hash.out())) {
-    *hashingProvider.out() = providerForHash(context.keyProvider, context.hashAlgorithm);
-    if (hashingProvider.get() == 0 || !CryptCreateHash(hashingProvider.get(), context.hashAlgorithm, 0, 0, hash.out())) {
-      return kHashNotCreated;
-    }
-  }
+  if (!CryptCreateHash(hashingProvider, context.hashAlgorithm, 0, 0, hash.out())) return kHashNotCreated;
   if (dataLength > std::numeric_limits<DWORD>::max() ||
       !CryptHashData(hash.get(), data, static_cast<DWORD>(dataLength), 0)) {
     return kHashDataFailed;

@@ -1,7 +1,9 @@
-// Test set-up under Wine: puts a PKCS #12 file's certificate into the current user's "MY"
-// store with its RSA key in a key container of its own, as a signature key (AT_SIGNATURE).
-// Wine's own PKCS #12 import gives every key the same container and a key spec that its
-// signing refuses; this tool works around that for the tests, never for the product.
+// Test set-up under Wine: puts a PKCS #12 file's certificate and key into the current user's
+// "MY" store as Windows' own import does by default: the key where PFXImportCertStore puts it
+// (its default provider, the classic RSA one, as a key-exchange key). Two faults of Wine's
+// import are mended here, and only these: it gives every key the same container (so each key
+// is moved into a container of its own, in the same provider), and it records a key spec of 3,
+// which names no key (the key is recorded as the key-exchange key Windows makes it).
 // Usage: import_into_my FILE.p12 PASSWORD (ASCII)
 #include <windows.h>
 // windows.h first: wincrypt.h builds on it.
@@ -22,13 +24,20 @@ int fail(const char* step) {
 
 std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// The certificate's key as a private-key blob, re-labelled as a signature key.
-bool exportSignatureKey(PCCERT_CONTEXT certificate, std::vector<BYTE>& blob) {
+// Where the import put the certificate's key.
+bool keyProviderInfo(PCCERT_CONTEXT certificate, std::vector<BYTE>& info) {
+  DWORD size = 0;
+  if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size)) return false;
+  info.resize(size);
+  return CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, info.data(), &size) != FALSE;
+}
+
+// The certificate's key as a private-key blob.
+bool exportKey(PCCERT_CONTEXT certificate, std::vector<BYTE>& blob) {
   HCRYPTPROV provider = 0;
   DWORD keySpec = 0;
   BOOL mustFree = FALSE;
   if (!CryptAcquireCertificatePrivateKey(certificate, 0, nullptr, &provider, &keySpec, &mustFree)) return false;
-  // Wine reports a key spec of 3, which names no key: the key is found under either real one.
   HCRYPTKEY key = 0;
   DWORD size = 0;
   const bool exported = (CryptGetUserKey(provider, keySpec, &key) || CryptGetUserKey(provider, AT_KEYEXCHANGE, &key) ||
@@ -38,8 +47,20 @@ bool exportSignatureKey(PCCERT_CONTEXT certificate, std::vector<BYTE>& blob) {
   if (key != 0) CryptDestroyKey(key);
   if (mustFree) CryptReleaseContext(provider, 0);
   if (!exported) return false;
-  reinterpret_cast<BLOBHEADER*>(blob.data())->aiKeyAlg = CALG_RSA_SIGN;
+  reinterpret_cast<BLOBHEADER*>(blob.data())->aiKeyAlg = CALG_RSA_KEYX;
   return true;
+}
+
+std::wstring containerFor(PCCERT_CONTEXT certificate) {
+  BYTE hash[20];
+  DWORD hashSize = sizeof hash;
+  if (!CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &hashSize)) return {};
+  std::wstring container = L"ovrel-test-";
+  for (DWORD i = 0; i < hashSize; ++i) {
+    container += L"0123456789abcdef"[hash[i] >> 4];
+    container += L"0123456789abcdef"[hash[i] & 15];
+  }
+  return container;
 }
 
 }  // namespace
@@ -53,29 +74,22 @@ int main(int argc, char** argv) {
   std::vector<BYTE> pfx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CRYPT_DATA_BLOB data{static_cast<DWORD>(pfx.size()), pfx.data()};
   const std::wstring password = widened(argv[2]);
-  HCERTSTORE imported = PFXImportCertStore(&data, password.c_str(), CRYPT_EXPORTABLE | CRYPT_USER_KEYSET);
+  // Exportable only so that the key can be moved out of Wine's shared container.
+  HCERTSTORE imported = PFXImportCertStore(&data, password.c_str(), CRYPT_EXPORTABLE);
   if (imported == nullptr) return fail("PFXImportCertStore");
   PCCERT_CONTEXT certificate = nullptr;
   std::vector<BYTE> blob;
+  std::vector<BYTE> info;
   while ((certificate = CertEnumCertificatesInStore(imported, certificate)) != nullptr) {
-    if (exportSignatureKey(certificate, blob)) break;
+    if (keyProviderInfo(certificate, info) && exportKey(certificate, blob)) break;
   }
   if (certificate == nullptr) return fail("finding the certificate with its key");
+  auto* keyInfo = reinterpret_cast<CRYPT_KEY_PROV_INFO*>(info.data());
 
-  // A container named after the certificate's hash, so every certificate has its own.
-  BYTE hash[20];
-  DWORD hashSize = sizeof hash;
-  if (!CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &hashSize)) {
-    return fail("CertGetCertificateContextProperty");
-  }
-  std::wstring container = L"ovrel-test-";
-  for (DWORD i = 0; i < hashSize; ++i) {
-    container += L"0123456789abcdef"[hash[i] >> 4];
-    container += L"0123456789abcdef"[hash[i] & 15];
-  }
+  std::wstring container = containerFor(certificate);
   HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextW(&provider, container.c_str(), MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, CRYPT_NEWKEYSET) &&
-      !CryptAcquireContextW(&provider, container.c_str(), MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, 0)) {
+  if (!CryptAcquireContextW(&provider, container.c_str(), keyInfo->pwszProvName, keyInfo->dwProvType, CRYPT_NEWKEYSET) &&
+      !CryptAcquireContextW(&provider, container.c_str(), keyInfo->pwszProvName, keyInfo->dwProvType, 0)) {
     return fail("CryptAcquireContext");
   }
   HCRYPTKEY key = 0;
@@ -88,14 +102,12 @@ int main(int argc, char** argv) {
   if (my == nullptr || !CertAddCertificateContextToStore(my, certificate, CERT_STORE_ADD_REPLACE_EXISTING, &added)) {
     return fail("adding the certificate to MY");
   }
-  CRYPT_KEY_PROV_INFO keyInfo{};
-  keyInfo.pwszContainerName = const_cast<wchar_t*>(container.c_str());
-  keyInfo.pwszProvName = const_cast<wchar_t*>(MS_ENH_RSA_AES_PROV_W);
-  keyInfo.dwProvType = PROV_RSA_AES;
-  keyInfo.dwKeySpec = AT_SIGNATURE;
-  if (!CertSetCertificateContextProperty(added, CERT_KEY_PROV_INFO_PROP_ID, 0, &keyInfo)) {
+  keyInfo->pwszContainerName = container.data();
+  keyInfo->dwKeySpec = AT_KEYEXCHANGE;
+  if (!CertSetCertificateContextProperty(added, CERT_KEY_PROV_INFO_PROP_ID, 0, keyInfo)) {
     return fail("CertSetCertificateContextProperty");
   }
+  std::fprintf(stdout, "%ls (type %lu)\n", keyInfo->pwszProvName, keyInfo->dwProvType);
   CertFreeCertificateContext(added);
   CertFreeCertificateContext(certificate);
   CertCloseStore(my, 0);
