@@ -4,7 +4,8 @@
 // import are mended here, and only these: it gives every key the same container (so each key
 // is moved into a container of its own, in the same provider), and it records a key spec of 3,
 // which names no key (the key is recorded as the key-exchange key Windows makes it).
-// Usage: import_into_my FILE.p12 PASSWORD (ASCII)
+// Usage: import_into_my FILE.p12 PASSWORD [OTHER.p12]  (PASSWORD ASCII; with OTHER, the
+// certificate is paired with OTHER's key instead of its own, as a store gone wrong would have it)
 #include <windows.h>
 // windows.h first: wincrypt.h builds on it.
 #include <wincrypt.h>
@@ -63,27 +64,38 @@ std::wstring containerFor(PCCERT_CONTEXT certificate) {
   return container;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: import_into_my FILE.p12 PASSWORD\n", stderr);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
+// The certificate that has a key in the PKCS #12 file, with that key's blob and where it lies.
+PCCERT_CONTEXT importPfx(const char* file, const std::wstring& password, HCERTSTORE& imported, std::vector<BYTE>& blob,
+                         std::vector<BYTE>& info) {
+  std::ifstream in(file, std::ios::binary);
   std::vector<BYTE> pfx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CRYPT_DATA_BLOB data{static_cast<DWORD>(pfx.size()), pfx.data()};
-  const std::wstring password = widened(argv[2]);
   // Exportable only so that the key can be moved out of Wine's shared container.
-  HCERTSTORE imported = PFXImportCertStore(&data, password.c_str(), CRYPT_EXPORTABLE);
-  if (imported == nullptr) return fail("PFXImportCertStore");
+  imported = PFXImportCertStore(&data, password.c_str(), CRYPT_EXPORTABLE);
+  if (imported == nullptr) return nullptr;
   PCCERT_CONTEXT certificate = nullptr;
-  std::vector<BYTE> blob;
-  std::vector<BYTE> info;
   while ((certificate = CertEnumCertificatesInStore(imported, certificate)) != nullptr) {
     if (keyProviderInfo(certificate, info) && exportKey(certificate, blob)) break;
   }
-  if (certificate == nullptr) return fail("finding the certificate with its key");
+  return certificate;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: import_into_my FILE.p12 PASSWORD [OTHER.p12]\n", stderr);
+    return 2;
+  }
+  const std::wstring password = widened(argv[2]);
+  HCERTSTORE imported = nullptr;
+  std::vector<BYTE> blob;
+  std::vector<BYTE> info;
+  PCCERT_CONTEXT certificate = importPfx(argv[1], password, imported, blob, info);
+  if (certificate == nullptr) return fail("importing the certificate with its key");
+  HCERTSTORE other = nullptr;
+  std::vector<BYTE> otherInfo;
+  if (argc == 4 && importPfx(argv[3], password, other, blob, otherInfo) == nullptr) return fail("importing the other key");
   auto* keyInfo = reinterpret_cast<CRYPT_KEY_PROV_INFO*>(info.data());
 
   std::wstring container = containerFor(certificate);
@@ -112,5 +124,6 @@ int main(int argc, char** argv) {
   CertFreeCertificateContext(certificate);
   CertCloseStore(my, 0);
   CertCloseStore(imported, 0);
+  if (other != nullptr) CertCloseStore(other, 0);
   return 0;
 }
