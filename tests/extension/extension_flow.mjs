@@ -11,6 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
+import { check, expect, SKIPPED, summary } from "../support/checks.mjs";
 
 const [browserName, hostBinary, storeTool, xadesCheck, sourceDir, extensionDir] = process.argv.slice(2);
 const samples = path.join(sourceDir, "samples", "templates");
@@ -19,28 +20,6 @@ const home = path.join(work, "home");
 const profile = path.join(work, "profile");
 fs.mkdirSync(home);
 const env = { ...process.env, HOME: home, OVREL_SIGN_STORE: path.join(work, "store"), XDG_CONFIG_HOME: path.join(home, ".config") };
-
-let passed = 0;
-let failed = 0;
-let skipped = 0;
-const SKIPPED = Symbol("skipped");
-async function check(description, step) {
-  try {
-    if (await step() === SKIPPED) {
-      skipped++;
-      console.log(`skipped: ${description}`);
-      return;
-    }
-    passed++;
-    console.log(`ok: ${description}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL: ${description}: ${error.message}`);
-  }
-}
-function expect(actual, expected, what) {
-  if (actual !== expected) throw new Error(`${what}: ${JSON.stringify(actual).slice(0, 200)}, expected ${JSON.stringify(expected)}`);
-}
 
 // A signer in a store of its own, and the host registered for this browser in the test's HOME.
 function makeSigner(name, subject) {
@@ -310,5 +289,4 @@ try {
   server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(summary());

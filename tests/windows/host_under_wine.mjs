@@ -9,6 +9,8 @@ import os from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 
+import { allPassed, check, expect, summary } from "../support/checks.mjs";
+
 const [hostExe, importer, sourceDir, linuxBuild] = process.argv.slice(2);
 const xadesCheck = path.join(linuxBuild, "tools", "xades-check", "xades-check");
 if (!fs.existsSync(xadesCheck)) {
@@ -24,21 +26,6 @@ const windowsPath = (file) => "Z:" + file.replaceAll("/", "\\");
 const ORIGIN = "https://urzad.example";
 const PAGE = { tab: 7, document: "dokument-7" };
 
-let passed = 0;
-let failed = 0;
-async function check(description, step) {
-  try {
-    await step();
-    passed++;
-    console.log(`ok: ${description}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL: ${description}: ${error.message}`);
-  }
-}
-function expect(actual, expected, what) {
-  if (actual !== expected) throw new Error(`${what}: ${JSON.stringify(actual)?.slice(0, 200)}, expected ${JSON.stringify(expected)}`);
-}
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The host as a child process spoken to in frames.
@@ -270,7 +257,6 @@ await check("a certificate whose container holds another key answers 34, nothing
 });
 
 execSync("wineserver -k 2>/dev/null || true", { env: wineEnv });
-if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+if (allPassed()) fs.rmSync(work, { recursive: true, force: true });
 else console.log(`left for a look: ${work}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+process.exit(summary());

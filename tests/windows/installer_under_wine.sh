@@ -10,18 +10,7 @@ setup=$1 version=$2
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-failures=0
-check() {  # DESCRIPTION COMMAND...
-  local description=$1
-  shift
-  if "$@" >"$work/output" 2>&1; then
-    echo "ok: $description"
-  else
-    echo "FAILED: $description"
-    sed 's/^/  /' "$work/output"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/checks.sh"
 milliseconds_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
 keys=(

@@ -13,18 +13,7 @@ work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=pl_PL.UTF-8
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-failures=0
-check() {  # DESCRIPTION COMMAND...
-  local description=$1
-  shift
-  if "$@" >"$work/output" 2>&1; then
-    echo "ok: $description"
-  else
-    echo "FAILED: $description"
-    sed 's/^/  /' "$work/output"
-    failures=$((failures + 1))
-  fi
-}
+. "$source/tests/windows/checks.sh"
 
 . "$source/tests/windows/wine_signer.sh"
 make_wine_signer "$work" signer "/C=PL/O=Urząd Testowy/CN=Zażółć Gęślą Jaźń"
