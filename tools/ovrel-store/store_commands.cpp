@@ -2,8 +2,6 @@
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "certs/certificate_texts.h"
 #include "certs/crypto_context.h"
 #include "password_input.h"
+#include "pkcs12_file.h"
 #include "platform/linux/certificate_store.h"
 #include "platform/linux/file_key_source.h"
 #include "platform/linux/private_key_file.h"
@@ -115,38 +114,6 @@ int storePair(const StoreOptions& options, const CertificateRecord& certificate,
   return 0;
 }
 
-// OpenSSL's legacy algorithms beside its default ones, for as long as this lives.
-class LegacyAlgorithms {
- public:
-  LegacyAlgorithms()
-      : defaultProvider(OSSL_PROVIDER_load(nullptr, "default")), legacyProvider(OSSL_PROVIDER_load(nullptr, "legacy")) {
-    ERR_clear_error();
-  }
-  LegacyAlgorithms(const LegacyAlgorithms&) = delete;
-  LegacyAlgorithms& operator=(const LegacyAlgorithms&) = delete;
-  ~LegacyAlgorithms() {
-    if (legacyProvider != nullptr) OSSL_PROVIDER_unload(legacyProvider);
-    if (defaultProvider != nullptr) OSSL_PROVIDER_unload(defaultProvider);
-  }
-  bool loaded() const { return defaultProvider != nullptr && legacyProvider != nullptr; }
-
- private:
-  OSSL_PROVIDER* defaultProvider;
-  OSSL_PROVIDER* legacyProvider;
-};
-
-bool parsePkcs12(PKCS12* pkcs12, const SecretBuffer& password, EvpPkeyPtr& key, X509Ptr& certificate) {
-  EVP_PKEY* rawKey = nullptr;
-  X509* rawCertificate = nullptr;
-  STACK_OF(X509)* rawAuthorities = nullptr;
-  const bool parsed = PKCS12_parse(pkcs12, password.data(), &rawKey, &rawCertificate, &rawAuthorities) == 1;
-  key.reset(rawKey);
-  certificate.reset(rawCertificate);
-  X509StackPtr authorities(rawAuthorities);  // CA certificates are not personal: left out
-  ERR_clear_error();
-  return parsed;
-}
-
 }  // namespace
 
 int importCertificateAndKey(const StoreOptions& options, const fs::path& certificateFile, const fs::path& keyFile) {
@@ -183,8 +150,7 @@ int importCertificateAndKey(const StoreOptions& options, const fs::path& certifi
 int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   std::vector<unsigned char> data;
   if (!readStoreFile(pkcs12File, data)) return failure("cannot read " + pkcs12File.string());
-  const unsigned char* in = data.data();
-  Pkcs12Ptr pkcs12(d2i_PKCS12(nullptr, &in, static_cast<long>(data.size())));
+  Pkcs12Ptr pkcs12 = pkcs12Of(data);
   if (!pkcs12) return failure(pkcs12File.string() + " is not a PKCS #12 file");
   SecretBuffer password;
   if (!readPassword("Password of " + pkcs12File.string() + ": ", options.passwordFromStandardInput, password)) {
@@ -192,14 +158,10 @@ int importPkcs12(const StoreOptions& options, const fs::path& pkcs12File) {
   }
   EvpPkeyPtr key;
   X509Ptr certificate;
-  bool parsed = parsePkcs12(pkcs12.get(), password, key, certificate);
   // Many systems still export with RC2 or 3DES and a SHA-1 MAC, which only OpenSSL's legacy
   // provider reads; the key is stored re-encrypted with AES-256 all the same.
-  std::unique_ptr<LegacyAlgorithms> legacy;
-  if (!parsed) {
-    legacy = std::make_unique<LegacyAlgorithms>();
-    parsed = legacy->loaded() && parsePkcs12(pkcs12.get(), password, key, certificate);
-  }
+  bool legacy = false;
+  const bool parsed = openPkcs12(pkcs12.get(), password, key, certificate, legacy);
   if (!parsed) return failure("wrong password, or the file is damaged");
   if (!key || !certificate) return failure(pkcs12File.string() + " holds no certificate with its key");
   if (legacy) {
