@@ -1,6 +1,7 @@
-// Canonical XML 1.0 (inclusive) of a whole document, or of one element's subtree where it
-// stands in its document (as a verifier computes a reference or SignedInfo). Written by the
-// engine in one pass, in time linear in the tree, into any sink: a text, a digest, hex output.
+// Canonical XML 1.0 (inclusive) of a whole document, or one element's subtree where it stands
+// in its document (as a verifier computes a reference or SignedInfo) in Canonical XML 1.0 or
+// 1.1 or exclusive canonicalization. Written by the engine in one pass, in time linear in the
+// tree, into any sink: a text, a digest, hex output.
 #pragma once
 
 #include <libxml/tree.h>
@@ -8,8 +9,21 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class Comments { Without, With };
+
+// The forms differ only in what a subtree takes from outside it: inclusive 1.0 every
+// namespace and xml: attribute in scope, 1.1 the same but xml:id and with xml:base resolved,
+// exclusive only the namespaces the subtree uses (and the listed prefixes).
+enum class CanonicalForm { Inclusive, Inclusive11, Exclusive };
+
+struct Canonicalization {
+  CanonicalForm form = CanonicalForm::Inclusive;
+  Comments comments = Comments::Without;
+  // Exclusive form: prefixes rendered as the inclusive form would ("" for the default namespace).
+  std::vector<std::string> inclusivePrefixes;
+};
 
 // Receives the canonical text in pieces, in order.
 class CanonicalSink {
@@ -23,10 +37,10 @@ class CanonicalSink {
 // have received part of the text.
 bool writeCanonicalDocument(const xmlDoc* document, Comments comments, CanonicalSink& sink);
 
-// The subtree of `element` in the context of its document: the namespace declarations and
-// xml: attributes in scope on the element are written on it.
-bool writeCanonicalSubtree(const xmlNode* element, Comments comments, CanonicalSink& sink);
+// The subtree of `element` in the context of its document: what the form takes from the
+// element's ancestors is written on it.
+bool writeCanonicalSubtree(const xmlNode* element, const Canonicalization& method, CanonicalSink& sink);
 
-// The same into a text, without comments.
+// The same into a text; the document without comments.
 bool canonicalDocument(const xmlDoc* document, std::string& text);
-bool canonicalSubtree(const xmlNode* element, std::string& text, Comments comments = Comments::Without);
+bool canonicalSubtree(const xmlNode* element, std::string& text, const Canonicalization& method = {});

@@ -45,7 +45,7 @@ int checkSignedInfoSchema(const xmlNode* signedInfo) {
 
   XmlDocPtr copy = standaloneCopy(signedInfo);
   std::string canonical;
-  if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, Comments::With)) return kSchemaInvalid;
+  if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, {CanonicalForm::Inclusive, Comments::With, {}})) return kSchemaInvalid;
   XmlDocPtr reparsed = parseCanonicalText(canonical);
   if (!reparsed) return kSchemaInvalid;
   return xmlSchemaValidateDoc(validation.get(), reparsed.get()) == 0 ? kOk : kSchemaInvalid;

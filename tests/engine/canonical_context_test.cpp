@@ -1,6 +1,7 @@
-// The engine's canonical writer beside libxml2's Canonical XML 1.0 over the same trees: whole
-// documents, and subtrees where they stand (the node set of an element with its attributes,
-// namespace nodes and descendants), with and without comments.
+// The engine's canonical writer beside libxml2's canonicalization over the same trees: whole
+// documents in Canonical XML 1.0, and subtrees where they stand (the node set of an element
+// with its attributes, namespace nodes and descendants) in Canonical XML 1.0 and 1.1 and
+// exclusive canonicalization with and without a prefix list, each with and without comments.
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
 
@@ -29,6 +30,10 @@ std::vector<std::string> documents() {
       "<a xml:lang=\"pl\" xml:space=\"preserve\"><b xml:lang=\"en\"><c xmlns:x=\"urn:x\">t</c></b></a>",
       "<!DOCTYPE a [<!ATTLIST e d CDATA \"default\" n NMTOKENS #IMPLIED>]><a><e n=\"  x   y \"/></a>",
       "<a>Zażółć gęślą jaźń \xF0\x9F\x98\x80</a>",
+      "<a xml:base=\"http://example.com/a/b/\" xml:id=\"top\"><b xml:base=\"../c/\"><c xml:base=\"d.xml\"/>"
+      "<e xml:lang=\"pl\"/></b><f xml:base=\"..\"><g/></f></a>",
+      "<a xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:z=\"urn:z\" xmlns:u=\"urn:unused\"><b><p:c z:x=\"1\">"
+      "<d xmlns=\"\"><p:e xmlns:p=\"urn:p2\"/></d></p:c></b><z:f xmlns=\"\"/></a>",
       "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Object><ds:SignedInfo Id=\"inner\"><ds:SignedInfo/>"
       "</ds:SignedInfo></ds:Object><ds:SignedInfo Id=\"second\"/></r>",
   };
@@ -40,15 +45,35 @@ std::vector<std::string> documents() {
   return texts;
 }
 
-std::string libxmlCanonical(xmlDoc* document, xmlC14NIsVisibleCallback visible, void* apex, Comments comments) {
-  xmlChar* text = nullptr;
+// A form of ours and how libxml2 names the same.
+struct Form {
+  Canonicalization ours;
+  int libxmlMode;
+  std::vector<const char*> libxmlPrefixes;
+};
+
+const std::vector<Form>& forms() {
+  static const std::vector<Form> all = {
+      {{CanonicalForm::Inclusive, Comments::Without, {}}, XML_C14N_1_0, {}},
+      {{CanonicalForm::Inclusive11, Comments::Without, {}}, XML_C14N_1_1, {}},
+      {{CanonicalForm::Exclusive, Comments::Without, {}}, XML_C14N_EXCLUSIVE_1_0, {}},
+      {{CanonicalForm::Exclusive, Comments::Without, {"p", "z", ""}}, XML_C14N_EXCLUSIVE_1_0, {"p", "z", "#default"}},
+  };
+  return all;
+}
+
+std::string libxmlCanonical(xmlDoc* document, xmlC14NIsVisibleCallback visible, void* apex, const Form& form,
+                            Comments comments) {
+  std::vector<xmlChar*> prefixes;
+  for (const char* prefix : form.libxmlPrefixes) prefixes.push_back(BAD_CAST prefix);
+  prefixes.push_back(nullptr);
   std::string result = "(failed)";
   xmlOutputBufferPtr output = xmlAllocOutputBuffer(nullptr);
-  if (xmlC14NExecute(document, visible, apex, XML_C14N_1_0, nullptr, comments == Comments::With, output) >= 0) {
+  if (xmlC14NExecute(document, visible, apex, form.libxmlMode, prefixes.data(), comments == Comments::With, output) >=
+      0) {
     result.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(output)), xmlOutputBufferGetSize(output));
   }
   xmlOutputBufferClose(output);
-  xmlFree(text);
   return result;
 }
 
@@ -81,20 +106,22 @@ TEST(CanonicalXml, SameTextAsLibxml2) {
   for (const std::string& text : documents()) {
     XmlDocPtr document;
     ASSERT_EQ(parseTemplate(text, document), 0) << text;
-    for (const Comments comments : {Comments::Without, Comments::With}) {
-      std::string ours;
-      std::string expected = libxmlCanonical(document.get(), nullptr, nullptr, comments);
-      if (comments == Comments::Without) {
-        ASSERT_TRUE(canonicalDocument(document.get(), ours));
-        EXPECT_EQ(ours, expected) << text;
-      }
-      std::vector<xmlNode*> elements;
-      everyElement(document->children, elements);
-      for (xmlNode* element : elements) {
-        ASSERT_TRUE(canonicalSubtree(element, ours, comments));
-        EXPECT_EQ(ours, libxmlCanonical(document.get(), visibleInSubtree, element, comments))
-            << text << " at " << element->name;
-        ++subtrees;
+    std::string ours;
+    ASSERT_TRUE(canonicalDocument(document.get(), ours));
+    EXPECT_EQ(ours, libxmlCanonical(document.get(), nullptr, nullptr, forms().front(), Comments::Without)) << text;
+    std::vector<xmlNode*> elements;
+    everyElement(document->children, elements);
+    for (const Form& form : forms()) {
+      for (const Comments comments : {Comments::Without, Comments::With}) {
+        Canonicalization method = form.ours;
+        method.comments = comments;
+        for (xmlNode* element : elements) {
+          ASSERT_TRUE(canonicalSubtree(element, ours, method));
+          EXPECT_EQ(ours, libxmlCanonical(document.get(), visibleInSubtree, element, form, comments))
+              << text << " at " << element->name << " in form " << form.libxmlMode << " with "
+              << form.libxmlPrefixes.size() << " prefixes";
+          ++subtrees;
+        }
       }
     }
   }
@@ -113,6 +140,15 @@ TEST(CanonicalXml, RefusesWhatHasNoCanonicalForm) {
   ASSERT_EQ(parseTemplate("<a xmlns=\"urn:a\"/>", unbound), 0);
   xmlAddChild(xmlDocGetRootElement(unbound.get()), xmlNewNode(nullptr, BAD_CAST "b"));
   EXPECT_FALSE(canonicalDocument(unbound.get(), text));
+
+  // Verifiers of Canonical XML 1.1 disagree on an empty xml:base, on the apex or below it.
+  XmlDocPtr emptyBase;
+  ASSERT_EQ(parseTemplate("<a><b xml:base=\"\"/></a>", emptyBase), 0);
+  xmlNode* top = xmlDocGetRootElement(emptyBase.get());
+  const Canonicalization form11{CanonicalForm::Inclusive11, Comments::Without, {}};
+  EXPECT_FALSE(canonicalSubtree(top, text, form11));
+  EXPECT_FALSE(canonicalSubtree(xmlFirstElementChild(top), text, form11));
+  EXPECT_TRUE(canonicalSubtree(top, text));
 }
 
 }  // namespace
