@@ -1,0 +1,7 @@
+// The bytes of Base64 text as XML carries it, with line breaks and spaces.
+#pragma once
+
+#include <string>
+
+// Empty when the text is not Base64.
+std::string decodeBase64Text(const std::string& text);

@@ -1,0 +1,114 @@
+#include "signature_value_check.h"
+
+#include <libxml/c14n.h>
+#include <openssl/ecdsa.h>
+#include <openssl/evp.h>
+
+#include <sstream>
+#include <vector>
+
+#include "base64_text.h"
+#include "platform/linux/openssl_handles.h"
+
+namespace {
+
+struct Canonicalization {
+  const char* uri;
+  int mode;
+  bool comments;
+};
+
+constexpr char kCanonicalXml10[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr Canonicalization kCanonicalizations[] = {
+    {kCanonicalXml10, XML_C14N_1_0, false},
+    {"http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments", XML_C14N_1_0, true},
+    {"http://www.w3.org/2006/12/xml-c14n11", XML_C14N_1_1, false},
+    {"http://www.w3.org/2006/12/xml-c14n11#WithComments", XML_C14N_1_1, true},
+    {"http://www.w3.org/2001/10/xml-exc-c14n#", XML_C14N_EXCLUSIVE_1_0, false},
+    {"http://www.w3.org/2001/10/xml-exc-c14n#WithComments", XML_C14N_EXCLUSIVE_1_0, true},
+};
+
+const Canonicalization* canonicalizationOf(const std::string& uri, bool baseline) {
+  for (const Canonicalization& method : kCanonicalizations) {
+    if (uri == method.uri && (baseline || uri == kCanonicalXml10)) return &method;
+  }
+  return nullptr;
+}
+
+bool isInside(const xmlNode* node, const xmlNode* apex) {
+  for (; node != nullptr; node = node->parent) {
+    if (node == apex) return true;
+  }
+  return false;
+}
+
+int visibleInSubtree(void* apex, xmlNode* node, xmlNode* parent) {
+  const auto* element = static_cast<const xmlNode*>(apex);
+  if (node != nullptr && (node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)) {
+    return isInside(node->type == XML_NAMESPACE_DECL ? parent : node->parent, element);
+  }
+  return isInside(node, element);
+}
+
+bool canonicalSignedInfo(const SignedDocument& document, const Canonicalization& method, std::string& text) {
+  xmlNode* signedInfo = document.node(kSignedInfo);
+  std::vector<std::string> words;
+  std::istringstream list(document.text(std::string("string(") + kSignedInfo +
+                                        "/ds:CanonicalizationMethod/ec:InclusiveNamespaces/@PrefixList)"));
+  for (std::string word; list >> word;) words.push_back(word);
+  std::vector<xmlChar*> prefixes;
+  for (std::string& word : words) prefixes.push_back(BAD_CAST word.data());
+  prefixes.push_back(nullptr);
+  xmlOutputBufferPtr output = xmlAllocOutputBuffer(nullptr);
+  const bool written = signedInfo != nullptr &&
+                       xmlC14NExecute(document.tree(), visibleInSubtree, signedInfo, method.mode, prefixes.data(),
+                                      method.comments, output) >= 0;
+  if (written) text.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(output)), xmlOutputBufferGetSize(output));
+  xmlOutputBufferClose(output);
+  return written;
+}
+
+// XML-Signature writes an ECDSA signature as r and s of equal length; OpenSSL takes DER.
+std::string derOfEcdsaValue(const std::string& value) {
+  const std::size_t half = value.size() / 2;
+  EcdsaSigPtr signature(ECDSA_SIG_new());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  if (!signature || value.empty() || value.size() % 2 != 0 ||
+      ECDSA_SIG_set0(signature.get(), BN_bin2bn(bytes, static_cast<int>(half), nullptr),
+                     BN_bin2bn(bytes + half, static_cast<int>(half), nullptr)) != 1) {
+    return {};
+  }
+  unsigned char* der = nullptr;
+  const int length = i2d_ECDSA_SIG(signature.get(), &der);
+  std::string result(reinterpret_cast<const char*>(der), length > 0 ? static_cast<std::size_t>(length) : 0);
+  OPENSSL_free(der);
+  return result;
+}
+
+bool verifies(X509* certificate, const MethodHash& method, const std::string& signed_, std::string value) {
+  if (method.ecdsa) value = derOfEcdsaValue(value);
+  EvpMdCtxPtr context(EVP_MD_CTX_new());
+  return context && !value.empty() &&
+         EVP_DigestVerifyInit(context.get(), nullptr, EVP_get_digestbyname(method.opensslName), nullptr,
+                              X509_get0_pubkey(certificate)) == 1 &&
+         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(value.data()), value.size(),
+                          reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size()) == 1;
+}
+
+}  // namespace
+
+void checkSignatureValue(const SignedDocument& document, X509* certificate, const MethodHash& method, bool baseline,
+                         Checks& checks) {
+  const std::string uri =
+      document.text(std::string("string(") + kSignedInfo + "/ds:CanonicalizationMethod/@Algorithm)");
+  const Canonicalization* canonicalization = canonicalizationOf(uri, baseline);
+  if (canonicalization == nullptr) {
+    checks.expect("CanonicalizationMethod", uri, "one the signature's kind may name");
+    return;
+  }
+  std::string canonical;
+  const std::string value = decodeBase64Text(document.text("string((//ds:Signature)[1]/ds:SignatureValue)"));
+  if (!canonicalSignedInfo(document, *canonicalization, canonical) || !verifies(certificate, method, canonical, value)) {
+    checks.expect("SignatureValue over libxml2's canonical SignedInfo", "does not verify", "verifies");
+  }
+}
