@@ -231,8 +231,8 @@ class CanonicalWriter {
   // those further out; false when they do not resolve.
   bool resolveBase(const xmlNode* apex, std::vector<Attribute>& sorted) {
     const xmlAttr* start = xmlBase(apex);
-    for (const xmlNode* holder = apex->parent; start == nullptr && holder != nullptr && holder->type == XML_ELEMENT_NODE;
-         holder = holder->parent) {
+    for (const xmlNode* holder = apex->parent;
+         start == nullptr && holder != nullptr && holder->type == XML_ELEMENT_NODE; holder = holder->parent) {
       start = xmlBase(holder);
     }
     if (start == nullptr) return true;
