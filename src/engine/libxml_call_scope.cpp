@@ -10,9 +10,21 @@ namespace {
 
 void discardStructuredMessage(void*, xmlErrorPtr) {}
 
+struct EmbeddedSchema {
+  const char* location;
+  const char* text;
+};
+
+const EmbeddedSchema kEmbeddedSchemas[] = {
+    {kXmldsigSchemaLocation, xmldsigSchemaText},
+    {kXadesSchemaLocation, xadesSchemaText},
+    {kExclusiveCanonicalizationSchemaLocation, exclusiveCanonicalizationSchemaText},
+};
+
 xmlParserInputPtr loadOnlyEmbeddedSchemas(const char* url, const char*, xmlParserCtxtPtr context) {
-  if (url != nullptr && context != nullptr && std::strcmp(url, kXmldsigSchemaLocation) == 0) {
-    xmlParserInputPtr input = xmlNewStringInputStream(context, reinterpret_cast<const xmlChar*>(xmldsigSchemaText));
+  for (const EmbeddedSchema& schema : kEmbeddedSchemas) {
+    if (url == nullptr || context == nullptr || std::strcmp(url, schema.location) != 0) continue;
+    xmlParserInputPtr input = xmlNewStringInputStream(context, reinterpret_cast<const xmlChar*>(schema.text));
     if (input != nullptr) input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
     return input;
   }

@@ -49,18 +49,26 @@ bool hasElementChildren(const xmlNode* node) {
 }
 
 // A template's own KeyInfo (a placeholder, or one naming the key otherwise) gets the
-// certificate: in its empty X509Data, or in one of its own. XML-Signature allows one KeyInfo.
-void addToKeyInfo(xmlNode* keyInfo, xmlNs* dsig, const SignerCertificate& certificate) {
+// certificate. XML-Signature allows one KeyInfo.
+void addToKeyInfo(xmlNode* keyInfo, xmlNs* dsig, const SignerCertificate& certificate, X509DataPlacement placement) {
   xmlNode* x509Data = firstChildElement(keyInfo, kDsigNamespace, "X509Data");
-  if (x509Data == nullptr || hasElementChildren(x509Data)) x509Data = addChild(keyInfo, dsig, "X509Data");
-  addChild(x509Data, dsig, "X509Certificate", certificate.base64Text.c_str());
+  if (x509Data == nullptr || (placement == X509DataPlacement::EmptyOrNew && hasElementChildren(x509Data))) {
+    x509Data = addChild(keyInfo, dsig, "X509Data");
+  }
+  xmlNode* x509Certificate = addChild(x509Data, dsig, "X509Certificate", certificate.base64Text.c_str());
+  // The signer's certificate comes first, before what the template put there.
+  if (placement == X509DataPlacement::FirstOfTemplate && x509Data->children != x509Certificate) {
+    xmlUnlinkNode(x509Certificate);
+    xmlAddPrevSibling(x509Data->children, x509Certificate);
+  }
 }
 
 }  // namespace
 
-bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate) {
+bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate,
+                   X509DataPlacement placement) {
   if (ownKeyInfo != nullptr) {
-    addToKeyInfo(ownKeyInfo, dsig, certificate);
+    addToKeyInfo(ownKeyInfo, dsig, certificate, placement);
     return true;
   }
   XmlNodePtr keyInfo(xmlNewNode(dsig, xmlText("KeyInfo")));

@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 
 #include <string>
-
 #include <vector>
 
 #include "engine/data_object_formats.h"
@@ -23,9 +22,15 @@ struct QualifyingPropertiesData {
   std::vector<DataObjectFormat> dataObjectFormats;  // empty unless the method wants baseline properties
 };
 
+// Where a template's own KeyInfo takes the certificate: in its first X509Data if it is empty,
+// else in one of its own (the legacy signatures); or first in its first X509Data, so that a
+// baseline signature has one.
+enum class X509DataPlacement { EmptyOrNew, FirstOfTemplate };
+
 // Puts the certificate into the template's own KeyInfo when it has one, else a new
 // KeyInfo/X509Data/X509Certificate into the signature element, before its first Object.
-bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate);
+bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate,
+                   X509DataPlacement placement);
 
 // Appends Object/QualifyingProperties and returns the new SignedProperties, or null.
 xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data);

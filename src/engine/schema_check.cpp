@@ -45,7 +45,8 @@ int checkSignedInfoSchema(const xmlNode* signedInfo) {
 
   XmlDocPtr copy = standaloneCopy(signedInfo);
   std::string canonical;
-  if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, {CanonicalForm::Inclusive, Comments::With, {}})) return kSchemaInvalid;
+  const Canonicalization withComments{CanonicalForm::Inclusive, Comments::With, {}};
+  if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, withComments)) return kSchemaInvalid;
   XmlDocPtr reparsed = parseCanonicalText(canonical);
   if (!reparsed) return kSchemaInvalid;
   return xmlSchemaValidateDoc(validation.get(), reparsed.get()) == 0 ? kOk : kSchemaInvalid;

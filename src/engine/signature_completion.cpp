@@ -7,7 +7,9 @@
 #include "certs/sign_with_certificate.h"
 #include "encoding/base64_codec.h"
 #include "encoding/hex_codec.h"
+#include "engine/baseline_template_rules.h"
 #include "engine/canonical_xml.h"
+#include "engine/canonicalization_method.h"
 #include "engine/chunked_text.h"
 #include "engine/qualifying_properties.h"
 #include "engine/signature_uris.h"
@@ -29,17 +31,10 @@ const char* commitmentTypeOf(Commitment commitment) {
   return nullptr;
 }
 
-// The signature method the template names, when the engine signs with it and the template
-// names the canonicalization the engine applies; a template naming others would get a
-// signature that claims what it is not.
-const SignatureMethod* namedMethod(xmlNode* signedInfo) {
-  xmlNode* canonicalization = firstChildElement(signedInfo, kDsigNamespace, "CanonicalizationMethod");
+// The signature method the template names, when the engine signs with it.
+const SignatureMethod* namedSignatureMethod(xmlNode* signedInfo) {
   xmlNode* signatureMethod = firstChildElement(signedInfo, kDsigNamespace, "SignatureMethod");
-  if (canonicalization == nullptr || signatureMethod == nullptr ||
-      !attributeEquals(canonicalization, "Algorithm", kCanonicalXmlUri)) {
-    return nullptr;
-  }
-  XmlCharPtr uri(xmlGetNoNsProp(signatureMethod, xmlText("Algorithm")));
+  XmlCharPtr uri(signatureMethod != nullptr ? xmlGetNoNsProp(signatureMethod, xmlText("Algorithm")) : nullptr);
   return uri ? signatureMethodNamed(reinterpret_cast<const char*>(uri.get())) : nullptr;
 }
 
@@ -86,8 +81,24 @@ int SignatureCompletion::examineTemplate() {
   dsig = parts.signature->ns;
   if (checkSignedInfoSchema(parts.signedInfo) != kOk) return kTemplateRejected;
   if (!meetsReferenceRule(commitment, countReferences(parts.signedInfo))) return kTemplateRejected;
-  method = namedMethod(parts.signedInfo);
-  return method != nullptr ? kOk : kTemplateRejected;
+  return examineMethods();
+}
+
+// A template naming a method the engine does not apply would get a signature that claims
+// what it is not. The legacy method keeps its one canonicalization; the current ones take
+// the template's, and the template's own references and Id must meet them.
+int SignatureCompletion::examineMethods() {
+  method = namedSignatureMethod(parts.signedInfo);
+  canonicalizationElement = firstChildElement(parts.signedInfo, kDsigNamespace, "CanonicalizationMethod");
+  if (method == nullptr || canonicalizationElement == nullptr) return kTemplateRejected;
+  const std::optional<Canonicalization> named = canonicalizationNamed(canonicalizationElement);
+  if (!named) return kTemplateRejected;
+  canonicalization = *named;
+  // The answer is written without comments: the SignedInfo and properties a verifier reads
+  // have none, whatever the method says of them.
+  canonicalization.comments = Comments::Without;
+  if (!method->baselineProperties) return isPlainCanonicalXml(canonicalization) ? kOk : kTemplateRejected;
+  return meetsBaselineTemplateRules(parts) ? kOk : kTemplateRejected;
 }
 
 // QualifyingProperties/@Target names the Signature: by its own Id, or by one given here.
@@ -102,7 +113,9 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   const std::string signingTime = signingTimeNow();
   SignerCertificate certificate;
   if (const int code = readSignerCertificate(certificateText, *method, certificate); code != kOk) return code;
-  if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate)) return kTemplateRejected;
+  const X509DataPlacement placement =
+      method->baselineProperties ? X509DataPlacement::FirstOfTemplate : X509DataPlacement::EmptyOrNew;
+  if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate, placement)) return kTemplateRejected;
   std::vector<DataObjectFormat> formats;
   if (method->baselineProperties) formats = describeDataObjects(parts.signature, parts.signedInfo);
   const QualifyingPropertiesData data{ids,         signatureTarget(), signingTime, certificate,
@@ -111,14 +124,19 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   return signedProperties != nullptr ? kOk : kNodeNotFound;
 }
 
+// The current methods digest the properties with the template's canonicalization, named in
+// a Transform; the legacy one with Canonical XML 1.0, the default.
 int SignatureCompletion::referenceSignedProperties() {
   std::string canonical;
-  if (!canonicalSubtree(signedProperties, canonical) || canonical.empty()) return kTemplateRejected;
+  if (!canonicalSubtree(signedProperties, canonical, canonicalization) || canonical.empty()) return kTemplateRejected;
   XmlNodePtr reference(xmlNewNode(dsig, xmlText("Reference")));
   if (!reference) return kTemplateRejected;
   setAttribute(reference.get(), "Id", ids.reference.c_str());
   setAttribute(reference.get(), "Type", kSignedPropertiesTypeUri);
   setAttribute(reference.get(), "URI", ("#" + ids.signedProperties).c_str());
+  if (method->baselineProperties) {
+    addSameTransform(addChild(reference.get(), dsig, "Transforms"), dsig, canonicalizationElement);
+  }
   setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", method->digestUri);
   addChild(reference.get(), dsig, "DigestValue", digestBase64(*method, canonical).c_str());
 
@@ -130,7 +148,7 @@ int SignatureCompletion::referenceSignedProperties() {
 
 int SignatureCompletion::signSignedInfo(const char* certificateText) {
   std::string canonical;
-  if (!canonicalSubtree(parts.signedInfo, canonical) || canonical.empty()) return kTemplateRejected;
+  if (!canonicalSubtree(parts.signedInfo, canonical, canonicalization) || canonical.empty()) return kTemplateRejected;
   std::vector<unsigned char> signatureBytes;
   if (signWithCertificate(CryptoContext::process(), certificateText,
                           reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),

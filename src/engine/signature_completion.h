@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/canonical_xml.h"
 #include "engine/element_ids.h"
 #include "engine/hex_output.h"
 #include "engine/libxml_handles.h"
@@ -24,6 +25,7 @@ class SignatureCompletion {
  private:
   int readTemplate(std::string_view documentHex);
   int examineTemplate();
+  int examineMethods();
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);
@@ -37,5 +39,7 @@ class SignatureCompletion {
   SignatureParts parts;
   xmlNs* dsig = nullptr;
   const SignatureMethod* method = nullptr;
+  xmlNode* canonicalizationElement = nullptr;
+  Canonicalization canonicalization;
   xmlNode* signedProperties = nullptr;
 };

@@ -19,7 +19,15 @@ inline constexpr char kEcdsaSha384SignatureUri[] = "http://www.w3.org/2001/04/xm
 inline constexpr char kEcdsaSha512SignatureUri[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512";
 
 inline constexpr char kBase64TransformUri[] = "http://www.w3.org/2000/09/xmldsig#base64";
+inline constexpr char kMd5DigestUri[] = "http://www.w3.org/2001/04/xmldsig-more#md5";
+
 inline constexpr char kCanonicalXmlUri[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+inline constexpr char kCanonicalXmlWithCommentsUri[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments";
+inline constexpr char kCanonicalXml11Uri[] = "http://www.w3.org/2006/12/xml-c14n11";
+inline constexpr char kCanonicalXml11WithCommentsUri[] = "http://www.w3.org/2006/12/xml-c14n11#WithComments";
+// Also the namespace of its InclusiveNamespaces element.
+inline constexpr char kExclusiveCanonicalXmlUri[] = "http://www.w3.org/2001/10/xml-exc-c14n#";
+inline constexpr char kExclusiveCanonicalXmlWithCommentsUri[] = "http://www.w3.org/2001/10/xml-exc-c14n#WithComments";
 
 inline constexpr char kProofOfApprovalUri[] = "http://uri.etsi.org/01903#ProofOfApproval";
 inline constexpr char kProofOfReceiptUri[] = "http://uri.etsi.org/01903#ProofOfReceipt";

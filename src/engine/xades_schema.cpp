@@ -1,6 +1,6 @@
 #include "engine/xades_schema.h"
 
-#include <cstring>
+#include <string>
 
 #include "engine/embedded_schemas.h"
 #include "engine/libxml_call_scope.h"
@@ -8,15 +8,25 @@
 #include "result_codes.h"
 
 namespace {
+
 void discardSchemaMessage(void*, xmlErrorPtr) {}
+
+// The schema the engine validates with: imports of XAdES and of InclusiveNamespaces.
+std::string signedInfoSchemaText() {
+  return std::string("<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">") +
+         "<xsd:import namespace=\"http://uri.etsi.org/01903/v1.1.1#\" schemaLocation=\"" + kXadesSchemaLocation +
+         "\"/><xsd:import namespace=\"http://www.w3.org/2001/10/xml-exc-c14n#\" schemaLocation=\"" +
+         kExclusiveCanonicalizationSchemaLocation + "\"/></xsd:schema>";
+}
+
 }  // namespace
 
 int xadesSchema(xmlSchema*& schema) {
   static SchemaPtr parsed;
   if (!parsed) {
     const LibxmlCallScope scope;
-    SchemaParserCtxtPtr parser(
-        xmlSchemaNewMemParserCtxt(xadesSchemaText, static_cast<int>(std::strlen(xadesSchemaText))));
+    const std::string text = signedInfoSchemaText();
+    SchemaParserCtxtPtr parser(xmlSchemaNewMemParserCtxt(text.c_str(), static_cast<int>(text.size())));
     if (!parser) return kSchemaParserContextFailed;
     xmlSchemaSetParserStructuredErrors(parser.get(), discardSchemaMessage, nullptr);
     parsed.reset(xmlSchemaParse(parser.get()));

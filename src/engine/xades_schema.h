@@ -1,5 +1,6 @@
-// The embedded XAdES schema, parsed once per process and shared by every engine: the parse
-// gives the same schema every time, and the import it needs is answered from memory.
+// The embedded XAdES schema (with exclusive canonicalization's InclusiveNamespaces), parsed
+// once per process and shared by every engine: the parse gives the same schema every time,
+// and the imports it needs are answered from memory.
 #pragma once
 
 #include <libxml/xmlschemas.h>

@@ -26,6 +26,30 @@ std::string withSignatureMethod(const std::string& uri) {
   return templateText(parts);
 }
 
+const std::string kMd5Uri = "http://www.w3.org/2001/04/xmldsig-more#md5";
+
+// A template asking for a current signature (RSA-SHA256, SHA-256 digests), changed.
+std::string currentTemplate(const std::function<void(TemplateParts&)>& change) {
+  TemplateParts parts;
+  parts.signatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+  parts.references = referenceTo("", kSha256Uri);
+  change(parts);
+  return templateText(parts);
+}
+
+// What a current signature refuses before any key is touched.
+const std::pair<const char*, std::function<std::string()>> kCurrentSignatureRefusals[] = {
+    {"Sha1ReferenceDigest",
+     [] { return currentTemplate([](TemplateParts& p) { p.references += referenceTo("#a"); }); }},
+    {"Md5ReferenceDigest",
+     [] { return currentTemplate([](TemplateParts& p) { p.references += referenceTo("#a", kMd5Uri); }); }},
+    {"SignatureIdNotAnNcName",
+     [] { return currentTemplate([](TemplateParts& p) { p.signatureAttributes = " Id=\"2-podpis\""; }); }},
+    {"UnknownCanonicalization", [] {
+       return currentTemplate(
+           [](TemplateParts& p) { p.canonicalizationMethod = "http://www.w3.org/TR/1999/REC-xpath-19991116"; });
+     }}};
+
 const ResultCase kCases[] = {
     {"Approval", [] { return templateText(); }, Commitment::ProofOfApproval, 0},
     {"Receipt", [] { return templateText(); }, Commitment::ProofOfReceipt, 0},
@@ -61,13 +85,34 @@ const ResultCase kCases[] = {
      Commitment::ProofOfApproval, 33},
     {"DsaSignatureMethod", [] { return withSignatureMethod("http://www.w3.org/2000/09/xmldsig#dsa-sha1"); },
      Commitment::ProofOfApproval, 33},
-    {"NotCanonicalXml10",
+    {"LegacyMethodWithExclusiveCanonicalization",
      [] {
        TemplateParts parts;
        parts.canonicalizationMethod = "http://www.w3.org/2001/10/xml-exc-c14n#";
        return templateText(parts);
      },
      Commitment::ProofOfApproval, 33},
+    {"LegacyMethodWithOddIdAndSha1Digests",
+     [] {
+       TemplateParts parts;
+       parts.signatureAttributes = " Id=\"2-podpis\"";
+       parts.references += referenceTo("#a");
+       return templateText(parts);
+     },
+     Commitment::ProofOfApproval, 0},
+    {"CurrentMethodWithCanonicalXml11",
+     [] { return currentTemplate([](TemplateParts& p) { p.canonicalizationMethod = "http://www.w3.org/2006/12/xml-c14n11"; }); },
+     Commitment::ProofOfApproval, 0},
+    {"CurrentMethodWithSha512Digest",
+     [] {
+       return currentTemplate(
+           [](TemplateParts& p) { p.references += referenceTo("#a", "http://www.w3.org/2001/04/xmlenc#sha512"); });
+     },
+     Commitment::ProofOfApproval, 0},
+    {"CurrentMethodSha1ReferenceDigest", kCurrentSignatureRefusals[0].second, Commitment::ProofOfApproval, 33},
+    {"CurrentMethodMd5ReferenceDigest", kCurrentSignatureRefusals[1].second, Commitment::ProofOfApproval, 33},
+    {"CurrentMethodSignatureIdNotAnNcName", kCurrentSignatureRefusals[2].second, Commitment::ProofOfApproval, 33},
+    {"CurrentMethodUnknownCanonicalization", kCurrentSignatureRefusals[3].second, Commitment::ProofOfApproval, 33},
     {"NoEmptyUriReference", [] { return withReferences(referenceTo("#a")); }, Commitment::ProofOfApproval, 90},
     {"SignedInfoOutsideSignature",
      [] {
@@ -142,6 +187,14 @@ TEST_F(CompletionArguments, CancelledKeyPromptIs34) {
   prompt.answers = {nullptr};
   EXPECT_EQ(complete(certificateText.c_str(), toHex(templateText()).c_str()), 34);
   EXPECT_EQ(prompt.requests.size(), 1u);
+}
+
+TEST_F(CompletionArguments, CurrentSignatureRefusalsComeBeforeTheKeyPrompt) {
+  addKey("0001-signer", sharedRsaKey(2048), "secret");
+  for (const auto& [name, document] : kCurrentSignatureRefusals) {
+    EXPECT_EQ(complete(certificateText.c_str(), toHex(document()).c_str()), 33) << name;
+  }
+  EXPECT_TRUE(prompt.requests.empty());
 }
 
 TEST_F(CompletionArguments, WholeGetCertificateAnswerWorksAsCertificateText) {

@@ -16,10 +16,12 @@ inline const std::string kEnvelopedReference =
     "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
     "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>";
 
-inline std::string referenceTo(const std::string& uri) {
-  return "<ds:Reference URI=\"" + uri +
-         "\"><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-         "<ds:DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</ds:DigestValue></ds:Reference>";
+inline const std::string kSha1Uri = "http://www.w3.org/2000/09/xmldsig#sha1";
+inline const std::string kSha256Uri = "http://www.w3.org/2001/04/xmlenc#sha256";
+
+inline std::string referenceTo(const std::string& uri, const std::string& digestMethod = kSha1Uri) {
+  return "<ds:Reference URI=\"" + uri + "\"><ds:DigestMethod Algorithm=\"" + digestMethod +
+         "\"/><ds:DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</ds:DigestValue></ds:Reference>";
 }
 
 // Ids the engine makes: "id-" and a lower-case GUID, so that they are NCNames.
@@ -28,8 +30,6 @@ inline bool isGeneratedId(const std::string& id) {
          id.find_first_not_of("0123456789abcdef-", 3) == std::string::npos;
 }
 
-inline const std::string kSha1Uri = "http://www.w3.org/2000/09/xmldsig#sha1";
-inline const std::string kSha256Uri = "http://www.w3.org/2001/04/xmlenc#sha256";
 
 // A Reference to `uri` whose digest, with `digestMethod` (SHA-1, -256, -384 or -512), is right
 // for this canonical text of what it names; with the enveloped-signature transform if asked.

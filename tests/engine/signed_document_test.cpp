@@ -104,18 +104,18 @@ TEST_F(SignedDocumentShape, RsaSha1KeepsTheStructureItAlwaysHad) {
 }
 
 TEST_F(SignedDocumentShape, BaselinePropertiesDescribeEveryDataReference) {
-  std::string base64Reference = referenceTo("#c");
+  std::string base64Reference = referenceTo("#c", kSha256Uri);
   base64Reference.insert(base64Reference.find("<ds:DigestMethod"),
                          "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#base64\"/>"
                          "</ds:Transforms>");
-  std::string ownId = referenceTo("#a");
+  std::string ownId = referenceTo("#a", kSha256Uri);
   ownId.insert(ownId.find(" URI="), " Id=\"wlasny\"");
-  std::string withoutUri = referenceTo("");
+  std::string withoutUri = referenceTo("", kSha256Uri);
   withoutUri.erase(withoutUri.find(" URI=\"\""), 7);
   TemplateParts parts;
   parts.signatureMethod = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
-  parts.references = kEnvelopedReference + ownId + referenceTo("#b") + referenceTo("http://example.com/skan.pdf") +
-                     base64Reference + withoutUri;
+  parts.references = referenceTo("", kSha256Uri) + ownId + referenceTo("#b", kSha256Uri) +
+                     referenceTo("http://example.com/skan.pdf", kSha256Uri) + base64Reference + withoutUri;
   parts.afterSignedInfo =
       "<ds:Object Id=\"a\" MimeType=\"image/png\">iVBO</ds:Object><ds:Object Id=\"b\">x</ds:Object>"
       "<ds:Object Id=\"c\" MimeType=\"\">eA==</ds:Object>";
@@ -169,6 +169,35 @@ TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
     EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data/ds:X509Certificate"), 1) << c.afterSignedInfo;
     EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:KeyName"), c.keyNames) << c.afterSignedInfo;
     EXPECT_EQ(signedDocument.text("local-name(/ds:Signature/*[3])"), "KeyInfo") << c.afterSignedInfo;
+  }
+}
+
+// A KeyInfo whose X509Data already names the signer otherwise: a current signature puts the
+// certificate first into it (baseline signatures have one X509Data), a legacy one beside it.
+TEST_F(SignedDocumentShape, TheTemplatesX509DataTakesTheCertificateInACurrentSignature) {
+  const std::string keyInfo =
+      "<ds:KeyInfo><ds:X509Data><ds:X509SubjectName>CN=Signer</ds:X509SubjectName></ds:X509Data>"
+      "<ds:X509Data><ds:X509SKI>AAEC</ds:X509SKI></ds:X509Data></ds:KeyInfo>";
+  struct Case {
+    const char* signatureMethod;
+    const char* digestMethod;
+    int x509Data;
+    const char* firstChildOfFirst;
+  };
+  for (const Case& c : {Case{"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256", kSha256Uri.c_str(), 2, "X509Certificate"},
+                        Case{"http://www.w3.org/2000/09/xmldsig#rsa-sha1", kSha1Uri.c_str(), 3, "X509SubjectName"}}) {
+    TemplateParts parts;
+    parts.signatureMethod = c.signatureMethod;
+    parts.references = referenceTo("", c.digestMethod);
+    parts.afterSignedInfo = keyInfo;
+    std::string xml;
+    ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0) << c.signatureMethod;
+    SignedDocument signedDocument(xml);
+    EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data"), c.x509Data) << c.signatureMethod;
+    EXPECT_EQ(signedDocument.text("local-name(//ds:KeyInfo/ds:X509Data[1]/*[1])"), c.firstChildOfFirst);
+    EXPECT_EQ(signedDocument.count("//ds:X509SubjectName"), 1);
+    EXPECT_EQ(signedDocument.text("local-name(//ds:X509SubjectName/../*[last()])"), "X509SubjectName");
+    EXPECT_EQ(signedDocument.count("//ds:X509Certificate"), 1);
   }
 }
 

@@ -1,12 +1,9 @@
 // Every signature method the template may name, with every kind of key the store may hold,
 // through the real plugin: what it signs verifies with xmlsec1 and with xml-security-c, and
 // passes xades-check's baseline rules; a key of the other kind signs nothing.
-#include <cstdlib>
 #include <functional>
 
-#include "embedded_plugin.h"
-#include "engine_fixture.h"
-#include "page_actions.h"
+#include "plugin_signer.h"
 #include "xmlsec_verifier.h"
 
 namespace {
@@ -61,38 +58,17 @@ const AlgorithmCase kCases[] = {
      [] { return sharedEcKey("P-256"); }, 33},
 };
 
-class SignatureAlgorithms : public TemporaryStore, public ::testing::WithParamInterface<AlgorithmCase> {
+class SignatureAlgorithms : public PluginSigner, public ::testing::WithParamInterface<AlgorithmCase> {
  protected:
   void SetUp() override {
-    TemporaryStore::SetUp();
-    EVP_PKEY* key = GetParam().key();
-    signer = makeCertificate({{{"C", "PL"}, {"CN", "Algorytm"}}, {0x2A}}, key, authority.get(), sharedRsaKey(2048, 1));
-    addCertificate("0001-signer", signer.get());
-    addKey("0001-signer", key);
-    std::string error;
-    ASSERT_TRUE(plugin.open(OVREL_PLUGIN_PATH, error)) << error;
+    PluginSigner::SetUp();
+    useSigner(GetParam().key());
   }
-  void TearDown() override {
-    plugin.close();
-    TemporaryStore::TearDown();
-  }
-
-  bool passesXadesCheck(const std::string& signedXml) {
-    writeFile(root / "signer.pem", pemOf(signer.get()));
-    writeFile(root / "checked.xml", signedXml);
-    const std::string command = std::string(XADES_CHECK) + " " + (root / "signer.pem").string() + " " +
-                                (root / "checked.xml").string() + " >&2";
-    return std::system(command.c_str()) == 0;
-  }
-
-  X509Ptr signer;
-  EmbeddedPlugin plugin;
 };
 
 TEST_P(SignatureAlgorithms, SignWithTheMethodTheTemplateNames) {
   const std::string certificateText = pemOf(signer.get());
-  const std::string documentHex = toHex(algorithmTemplate(GetParam().signatureMethod));
-  const Answer answer = parseAnswer(plugin.sign(certificateText, documentHex));
+  const Answer answer = signApproval(algorithmTemplate(GetParam().signatureMethod));
   ASSERT_EQ(answer.code, GetParam().code);
   if (answer.code != 0) return;
   std::string signedXml;

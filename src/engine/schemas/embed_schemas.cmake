@@ -3,9 +3,11 @@
 file(READ ${XADES_SCHEMA} xades)
 string(REPLACE "\n" "" xades "${xades}")
 file(READ ${DSIG_SCHEMA} dsig)
+file(READ ${EXC_C14N_SCHEMA} exc_c14n)
 file(WRITE ${OUTPUT}.tmp
   "// Generated from src/engine/schemas by embed_schemas.cmake.\n"
   "#include \"engine/embedded_schemas.h\"\n\n"
   "const char xadesSchemaText[] = R\"xsd(${xades})xsd\";\n\n"
-  "const char xmldsigSchemaText[] = R\"xsd(${dsig})xsd\";\n")
+  "const char xmldsigSchemaText[] = R\"xsd(${dsig})xsd\";\n\n"
+  "const char exclusiveCanonicalizationSchemaText[] = R\"xsd(${exc_c14n})xsd\";\n")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
