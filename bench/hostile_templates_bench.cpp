@@ -1,6 +1,7 @@
 // completeSignature over templates of about 1 MB whose shape once made the engine's time grow
-// faster than their size, each beside a plain template of the same size. A shape may be
-// completed or refused; either way the answer must come quickly.
+// faster than their size, each beside a plain template of the same size; the shapes whose
+// namespaces reach SignedInfo also with RSA-SHA256 and exclusive canonicalization. A shape
+// may be completed or refused; either way the answer must come quickly.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -20,23 +21,35 @@ std::string repeated(const std::function<std::string(int)>& item, std::size_t by
   return items;
 }
 
-std::string reference(const std::string& uri) {
-  return "<ds:Reference URI=\"" + uri +
-         "\"><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-         "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>";
+// The methods a template names: the legacy ones, or a current signature with exclusive
+// canonicalization.
+struct Methods {
+  const char* canonicalization;
+  const char* signature;
+  const char* digest;
+};
+
+const Methods kLegacy = {"http://www.w3.org/TR/2001/REC-xml-c14n-20010315", "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+                         "http://www.w3.org/2000/09/xmldsig#sha1"};
+const Methods kExclusive = {"http://www.w3.org/2001/10/xml-exc-c14n#",
+                            "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+                            "http://www.w3.org/2001/04/xmlenc#sha256"};
+
+std::string reference(const std::string& uri, const Methods& methods = kLegacy) {
+  return "<ds:Reference URI=\"" + uri + "\"><ds:DigestMethod Algorithm=\"" + methods.digest +
+         "\"/><ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>";
 }
 
 std::string signatureTemplate(const std::string& signatureAttributes, const std::string& extraReferences,
-                              const std::string& objectContent) {
+                              const std::string& objectContent, const Methods& methods = kLegacy) {
   return "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"" + signatureAttributes +
-         "><ds:SignedInfo>"
-         "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-         "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-         "<ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
+         "><ds:SignedInfo><ds:CanonicalizationMethod Algorithm=\"" + methods.canonicalization +
+         "\"/><ds:SignatureMethod Algorithm=\"" + methods.signature +
+         "\"/><ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
          "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></ds:Transforms>"
-         "<ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-         "<ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>" +
-         extraReferences + "</ds:SignedInfo><ds:Object Id=\"dane\">" + objectContent + "</ds:Object></ds:Signature>";
+         "<ds:DigestMethod Algorithm=\"" + methods.digest +
+         "\"/><ds:DigestValue>2jmj7l5rSw0yVb/vlWAYkK/YBwk=</ds:DigestValue></ds:Reference>" + extraReferences +
+         "</ds:SignedInfo><ds:Object Id=\"dane\">" + objectContent + "</ds:Object></ds:Signature>";
 }
 
 std::string plain() {
@@ -55,11 +68,13 @@ std::string attributesOnOneElement() {
 }
 
 // As many declarations as the engine takes on the Signature, in scope of 1 MB of elements.
-std::string namespacesAtTheLimit() {
+std::string namespacesAtTheLimit(const Methods& methods) {
   std::string declarations;
   for (int i = 0; i < 999; ++i) declarations += " xmlns:p" + std::to_string(i) + "=\"urn:x:" + std::to_string(i) + "\"";
-  return signatureTemplate(declarations, "", repeated([](int) { return "<e/>"; }, kSize));
+  return signatureTemplate(declarations, "", repeated([](int) { return "<e/>"; }, kSize), methods);
 }
+std::string namespacesAtTheLimit() { return namespacesAtTheLimit(kLegacy); }
+std::string namespacesAtTheLimitExclusive() { return namespacesAtTheLimit(kExclusive); }
 
 // Elements with as many attributes as the engine takes, filling 1 MB.
 std::string attributesAtTheLimit() {
@@ -69,9 +84,11 @@ std::string attributesAtTheLimit() {
   return signatureTemplate("", "", repeated([&](int) { return element; }, kSize));
 }
 
-std::string manyReferences() {
-  return signatureTemplate("", repeated([](int) { return reference("#dane"); }, kSize), "");
+std::string manyReferences(const Methods& methods) {
+  return signatureTemplate("", repeated([&](int) { return reference("#dane", methods); }, kSize), "", methods);
 }
+std::string manyReferences() { return manyReferences(kLegacy); }
+std::string manyReferencesExclusive() { return manyReferences(kExclusive); }
 
 std::string deepNesting() {
   std::string open;
@@ -107,4 +124,6 @@ BENCHMARK_CAPTURE(Shape, attributes_on_one_element, attributesOnOneElement)->Uni
 BENCHMARK_CAPTURE(Shape, namespaces_at_the_limit, namespacesAtTheLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Shape, attributes_at_the_limit, attributesAtTheLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Shape, many_references, manyReferences)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Shape, namespaces_at_the_limit_exclusive, namespacesAtTheLimitExclusive)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Shape, many_references_exclusive, manyReferencesExclusive)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Shape, deep_nesting_many_leaves, deepNesting)->Unit(benchmark::kMillisecond);
