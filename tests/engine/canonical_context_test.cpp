@@ -13,6 +13,7 @@
 #include "engine/chunked_text.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/template_parser.h"
+#include "subtree_node_set.h"
 
 namespace {
 
@@ -75,21 +76,6 @@ std::string libxmlCanonical(xmlDoc* document, xmlC14NIsVisibleCallback visible, 
   }
   xmlOutputBufferClose(output);
   return result;
-}
-
-bool isInside(const xmlNode* node, const xmlNode* apex) {
-  for (; node != nullptr; node = node->parent) {
-    if (node == apex) return true;
-  }
-  return false;
-}
-
-int visibleInSubtree(void* apex, xmlNode* node, xmlNode* parent) {
-  const auto* element = static_cast<const xmlNode*>(apex);
-  if (node != nullptr && (node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)) {
-    return isInside(node->type == XML_NAMESPACE_DECL ? parent : node->parent, element);
-  }
-  return isInside(node, element);
 }
 
 void everyElement(xmlNode* node, std::vector<xmlNode*>& elements) {

@@ -9,6 +9,7 @@
 
 #include "base64_text.h"
 #include "platform/linux/openssl_handles.h"
+#include "subtree_node_set.h"
 
 namespace {
 
@@ -33,21 +34,6 @@ const Canonicalization* canonicalizationOf(const std::string& uri, bool baseline
     if (uri == method.uri && (baseline || uri == kCanonicalXml10)) return &method;
   }
   return nullptr;
-}
-
-bool isInside(const xmlNode* node, const xmlNode* apex) {
-  for (; node != nullptr; node = node->parent) {
-    if (node == apex) return true;
-  }
-  return false;
-}
-
-int visibleInSubtree(void* apex, xmlNode* node, xmlNode* parent) {
-  const auto* element = static_cast<const xmlNode*>(apex);
-  if (node != nullptr && (node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)) {
-    return isInside(node->type == XML_NAMESPACE_DECL ? parent : node->parent, element);
-  }
-  return isInside(node, element);
 }
 
 bool canonicalSignedInfo(const SignedDocument& document, const Canonicalization& method, std::string& text) {
