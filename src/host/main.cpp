@@ -11,6 +11,7 @@
 #include "host/host_loop.h"
 #include "host/host_registration.h"
 #include "platform/process_resources.h"
+#include "version.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr char kUsage[] =
     "Usage: ovrel-sign-host [ORIGIN [--parent-window=HANDLE] | MANIFEST EXTENSION-ID]\n"
     "       ovrel-sign-host --register [--chromium-user-data-dir DIR]\n"
     "       ovrel-sign-host --unregister [--chromium-user-data-dir DIR]\n"
+    "       ovrel-sign-host --version | --help\n"
     "\n"
     "Without options: the native messaging host the Ovrel Sign browser extension starts. It\n"
     "speaks the browsers' native messaging protocol on standard input and output (a 32-bit\n"
@@ -52,6 +54,18 @@ int registration(int argc, char** argv) {
                                                   : unregisterForTheUser(chromiumUserDataDir);
 }
 
+// What the browsers pass: an origin, a manifest's path and an add-on's id, and on Windows
+// the parent window; an option of any other name is a mistyped one of ours.
+bool areBrowserArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!argument.empty() && argument[0] == '-' && argument.substr(0, kParentWindow.size()) != kParentWindow) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The browser window Chromium names on Windows for the host's windows to belong to; 0 when none.
 std::uintptr_t parentWindow(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -66,12 +80,19 @@ std::uintptr_t parentWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "-h" || first == "--help") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc > 1 && (std::strcmp(argv[1], "--register") == 0 || std::strcmp(argv[1], "--unregister") == 0)) {
-    return registration(argc, argv);
+  if (first == "--version") {
+    std::printf("ovrel-sign-host %s\n", versionText);
+    return 0;
+  }
+  if (first == "--register" || first == "--unregister") return registration(argc, argv);
+  if (!areBrowserArguments(argc, argv)) {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   const int channel = takeBrowserChannel();
   if (channel < 0) return 1;
