@@ -24,7 +24,10 @@ const char* const kGroupTitle = "Wybierz certyfikat";
 const char* const kColumnHeaders[] = {"Wystawiony dla:", "Wystawiony przez:", "Numer seryjny:"};
 const char* const kMessageCaption = "CU";
 const char* const kMessageText = "Wybierz certyfikat";
+const char* const kEmptyStoreHint =
+    "Brak certyfikatów. Dodaj certyfikat: ovrel-store import CERTYFIKAT.pem KLUCZ.pem";
 constexpr int kOriginLineTop = 8;
+constexpr int kHintGap = 6;
 
 // Geometry in pixels of the dialog's 358 x 183 units and its controls.
 constexpr QSize kDialogSize(537, 297);
@@ -121,9 +124,33 @@ void CertificateDialog::showEvent(QShowEvent* event) {
   if (list->topLevelItemCount() == 0) {
     fitColumns(list->frameGeometry().width());
     fillRows();
+    if (list->topLevelItemCount() == 0) showEmptyStoreHint();
   }
   fitColumns(visibleWidth());
   okButton->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// An empty store gets one line under the list saying how to fill it; what stands below the
+// list moves down by that line.
+void CertificateDialog::showEmptyStoreHint() {
+  if (findChild<QLabel*>(QStringLiteral("emptyStoreHint")) != nullptr) return;
+  const int top = list->geometry().bottom() + kHintGap;
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* hint = new QLabel(QString::fromUtf8(kEmptyStoreHint), this);
+  hint->setObjectName(QStringLiteral("emptyStoreHint"));
+  hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  hint->setWordWrap(true);  // a large font takes a second line rather than cut the command
+  hint->setGeometry(list->x(), top, list->width(), hint->heightForWidth(list->width()));
+  const int shift = hint->height() + kHintGap;
+  for (QWidget* child : children) {
+    if (auto* group = qobject_cast<QGroupBox*>(child)) {
+      group->resize(group->width(), group->height() + shift);
+    } else if (child->y() >= top) {
+      child->move(child->x(), child->y() + shift);
+    }
+  }
+  hint->show();
+  setFixedSize(width(), height() + shift);
 }
 
 void CertificateDialog::fillRows() {

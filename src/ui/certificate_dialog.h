@@ -36,6 +36,7 @@ class CertificateDialog : public QDialog {
 
  private:
   void fillRows();
+  void showEmptyStoreHint();
   void fitColumns(int visibleWidth);
   int visibleWidth() const;
   void confirm();

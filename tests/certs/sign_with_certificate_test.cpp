@@ -69,6 +69,7 @@ TEST_F(SignWithCertificate, EncryptedKeyAsksAtSigningAndAgainAfterAWrongPassword
   EXPECT_EQ(prompt.requests[0].keyLabel, "Signer");
   EXPECT_FALSE(prompt.requests[0].retry);
   EXPECT_TRUE(prompt.requests[1].retry);
+  EXPECT_EQ(prompt.requests[1].triesLeft, -1);  // counted tries are a card's, not a file's
 }
 
 TEST_F(SignWithCertificate, CertificateTextWithLeadingAnswerAndTrailingData) {

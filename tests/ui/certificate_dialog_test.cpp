@@ -57,6 +57,7 @@ TEST_F(CertificateDialogTest, ShowsTheListWithItsTextsAndColumns) {
     EXPECT_TRUE(view->topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(QApplication::focusWidget(), button(window, "okButton"));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->findChild<QLabel*>("emptyStoreHint"), nullptr);
     button(window, "cancelButton")->click();
   });
   EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
@@ -141,12 +142,23 @@ TEST_F(CertificateDialogTest, TipsShowOnlyCutOffTextsWhole) {
   EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
 }
 
-TEST(CertificateDialogEmpty, OnlyCancelEndsIt) {
+TEST(CertificateDialogEmpty, OnlyCancelEndsItAndALineUnderTheListSaysHowToAddOne) {
   CryptoContext empty;
   CertificateDialog dialog;
   dialog.attachContext(&empty);
   whenModal([](QWidget* window) {
-    EXPECT_EQ(window->findChild<QTreeWidget*>("certificateList")->topLevelItemCount(), 0);
+    const QTreeWidget* list = window->findChild<QTreeWidget*>("certificateList");
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    const QLabel* hint = window->findChild<QLabel*>("emptyStoreHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains("ovrel-store import"));
+    const QWidget* ok = window->findChild<QPushButton*>("okButton");
+    EXPECT_GT(hint->y(), list->geometry().bottom());
+    EXPECT_GT(ok->y(), hint->geometry().bottom());
+    EXPECT_LE(ok->geometry().bottom(), window->height());
+    EXPECT_LE(hint->geometry().right(), window->width());
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));  // the whole text shows
     whenModal([window](QWidget* message) {
       message->close();
       QTimer::singleShot(0, [window] { window->findChild<QPushButton*>("cancelButton")->click(); });

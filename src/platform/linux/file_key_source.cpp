@@ -101,7 +101,8 @@ DWORD FileKeySource::unlock(KeyPrompt* prompt) {
   if (prompt == nullptr) return NTE_FAIL;
   SecretBuffer password;
   for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
-    const KeyPromptRequest request{label, false, attempt > 1, kPasswordTries - attempt + 1};
+    // A file has no tries to run out of: the count is a card's, and the prompt shows none.
+    const KeyPromptRequest request{label, false, attempt > 1, -1};
     if (prompt->askSecret(request, password) == KeyPrompt::Answer::Cancelled) {
       return SCARD_W_CANCELLED_BY_USER;
     }
