@@ -1,5 +1,5 @@
-// The host answers exactly the extension that extension/manifest.json describes: Chromium's
-// id follows from the public key the manifest pins, Firefox's is the manifest's gecko id.
+// The host answers exactly the extension the build's trees describe: Chromium's id follows
+// from the public key its manifest pins, Firefox's is its manifest's gecko id.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -10,9 +10,13 @@
 
 namespace {
 
+nlohmann::json manifestOf(const char* browser) {
+  std::ifstream in(std::string(OVREL_EXTENSION_DIR) + "/" + browser + "/manifest.json");
+  return nlohmann::json::parse(in);
+}
+
 TEST(ExtensionIdentity, TheHostsIdsAreTheManifests) {
-  std::ifstream in(std::string(OVREL_SOURCE_DIR) + "/extension/manifest.json");
-  const nlohmann::json manifest = nlohmann::json::parse(in);
+  const nlohmann::json manifest = manifestOf("chromium");
   const std::string key = manifest.at("key");
   std::string der(key.size(), '\0');
   const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
@@ -28,7 +32,22 @@ TEST(ExtensionIdentity, TheHostsIdsAreTheManifests) {
     id += static_cast<char>('a' + (digest[i] & 0x0F));
   }
   EXPECT_EQ(id, kChromiumExtensionId);
-  EXPECT_EQ(manifest.at("browser_specific_settings").at("gecko").at("id"), kFirefoxExtensionId);
+  EXPECT_EQ(manifestOf("firefox").at("browser_specific_settings").at("gecko").at("id"), kFirefoxExtensionId);
+}
+
+// Each browser's manifest holds only what that browser reads, so neither warns.
+TEST(ExtensionIdentity, EachBrowserHasAManifestOfItsOwn) {
+  const nlohmann::json chromium = manifestOf("chromium");
+  const nlohmann::json firefox = manifestOf("firefox");
+  EXPECT_EQ(chromium.at("background"), nlohmann::json({{"service_worker", "background.js"}}));
+  EXPECT_FALSE(chromium.contains("browser_specific_settings"));
+  EXPECT_EQ(firefox.at("background"), nlohmann::json({{"scripts", {"background.js"}}}));
+  EXPECT_FALSE(firefox.contains("key"));
+  for (const nlohmann::json& manifest : {chromium, firefox}) {
+    EXPECT_EQ(manifest.at("version"), OVREL_VERSION);
+    EXPECT_EQ(manifest.at("content_scripts").at(0).at("matches"), nlohmann::json({"https://*/*"}));
+  }
+  EXPECT_EQ(manifestOf("chromium-development").at("content_scripts").at(0).at("matches").size(), 3u);
 }
 
 }  // namespace
