@@ -47,7 +47,8 @@ expected=()
   echo "click choose"
 } >"$work/actions"
 
-"$browser" --script "$work/actions" "file://$source/samples/page/index.html" >"$work/console" 2>"$work/errors" || {
+# The page named by its path, as the README's command names it.
+(cd "$source" && "$browser" --script "$work/actions" samples/page/index.html) >"$work/console" 2>"$work/errors" || {
   cat "$work/console" "$work/errors"; echo "FAIL: the browser ended with an error"; exit 1; }
 cat "$work/console"
 

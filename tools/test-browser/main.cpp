@@ -2,6 +2,7 @@
 // runs a script of page actions and prints the page's console.
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     const bool done = PageScript(view, script).run();
     QApplication::exit(done ? 0 : 1);
   });
-  view.load(QUrl::fromUserInput(arguments.first()));
+  // A path names a file, relative to the working directory, before it is taken for a host.
+  view.load(QUrl::fromUserInput(arguments.first(), QDir::currentPath(), QUrl::AssumeLocalFile));
   const int status = QApplication::exec();
   if (!loaded) {
     std::fprintf(stderr, "test-browser: cannot load %s\n", arguments.first().toUtf8().constData());

@@ -1,0 +1,104 @@
+// The extension as the Debian package installs it, in a browser with a fresh profile and no
+// extension loaded by hand: Chromium installs it from the package's external-extension file
+// at start (puppeteer's --disable-default-apps would stop that, so it is left out), Firefox
+// ESR from the system's extension folder (in a test profile that allows unsigned add-ons).
+// The sample page, served over https as the shipped extension serves only https pages, turns
+// ready; a certificate is chosen and a template signed through the installed host, and the
+// result verifies.
+// Usage: node installed_flow.mjs chromium|firefox XADES_CHECK SOURCE_DIR
+import { exec, execFileSync } from "node:child_process";
+import fs from "node:fs";
+import https from "node:https";
+import os from "node:os";
+import path from "node:path";
+import { promisify } from "node:util";
+import puppeteer from "puppeteer-core";
+import { check, expect, summary } from "../support/checks.mjs";
+
+const [browserName, xadesCheck, sourceDir] = process.argv.slice(2);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), `ovrel-installed-${browserName}-`));
+const home = path.join(work, "home");
+fs.mkdirSync(home);
+const env = { ...process.env, HOME: home, OVREL_SIGN_STORE: path.join(work, "store"), XDG_CONFIG_HOME: path.join(home, ".config") };
+
+const openssl = (...args) => execFileSync("openssl", args, { stdio: "ignore" });
+openssl("req", "-utf8", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", path.join(work, "signer.key"),
+  "-out", path.join(work, "signer.pem"), "-subj", "/C=PL/CN=Tester Pakietu");
+execFileSync("/usr/bin/ovrel-store", ["import", path.join(work, "signer.pem"), path.join(work, "signer.key")], { env, stdio: "ignore" });
+openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", path.join(work, "tls.key"),
+  "-out", path.join(work, "tls.pem"), "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1");
+
+// The samples folder over https: the page and the templates beside it.
+const samples = path.join(sourceDir, "samples");
+const server = https.createServer({ key: fs.readFileSync(path.join(work, "tls.key")), cert: fs.readFileSync(path.join(work, "tls.pem")) },
+  (request, response) => {
+    const file = path.join(samples, path.normalize(new URL(request.url, "https://x").pathname));
+    if (!file.startsWith(samples) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    const type = file.endsWith(".js") ? "text/javascript" : file.endsWith(".xml") ? "application/xml" : "text/html";
+    response.writeHead(200, { "Content-Type": `${type}; charset=utf-8` });
+    fs.createReadStream(file).pipe(response);
+  });
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const pageUrl = `https://127.0.0.1:${server.address().port}/page/index.html`;
+
+const browser = browserName === "chromium"
+  ? await puppeteer.launch({
+    executablePath: "/usr/bin/chromium", headless: true, userDataDir: path.join(work, "profile"), env,
+    ignoreDefaultArgs: ["--disable-extensions", "--disable-default-apps", "--disable-component-extensions-with-background-pages"],
+    args: ["--no-sandbox", "--ignore-certificate-errors", "--disable-gpu", "--no-first-run", "--disable-sync"],
+  })
+  : await puppeteer.launch({
+    browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env, acceptInsecureCerts: true,
+    extraPrefsFirefox: { "xpinstall.signatures.required": false, "extensions.autoDisableScopes": 0, "extensions.enabledScopes": 15 },
+  });
+
+const shell = promisify(exec);
+async function answerWindow(title, keys) {
+  await shell(`timeout 30 xdotool search --sync --onlyvisible --name '${title}' windowfocus --sync >/dev/null`);
+  await shell(`xdotool sleep 1 key --delay 100 ${keys}`);
+}
+
+const page = await browser.newPage();
+const state = () => page.$eval("#component", (element) => element.getAttribute("data-state"));
+const status = () => page.$eval("#status", (element) => element.textContent);
+async function nextStatus() {
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "", { timeout: 60000 });
+  return status();
+}
+
+try {
+  await check("the installed extension and host make the page ready", async () => {
+    // The browser installs the extension shortly after it starts: the page is loaded again
+    // until it finds it.
+    for (let attempt = 0; attempt < 15; attempt++) {
+      await page.goto(pageUrl);
+      await page.waitForFunction(() => document.getElementById("component").getAttribute("data-state") !== "searching",
+        { timeout: 15000 });
+      if (await state() === "ready") return;
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+    }
+    expect(await state(), "ready", "state");
+  });
+
+  await check("a certificate chosen and a template signed, the result verified", async () => {
+    await page.click("#choose");
+    await answerWindow("Wybór certyfikatu", "Tab Tab space Return");
+    expect((await nextStatus()).endsWith("(kod 0)"), true, "status after the choice");
+    await page.waitForFunction(() => document.getElementById("template").value.includes("Signature"), { timeout: 5000 });
+    await page.click("#approve");
+    await answerWindow("Potwierdzenie podpisu", "Return");
+    expect((await nextStatus()).endsWith("(kod 0)"), true, "status after signing");
+    const file = path.join(work, "signed.xml");
+    fs.writeFileSync(file, await page.$eval("#result", (element) => element.value));
+    execFileSync("xmlsec1", ["--verify", "--insecure", "--pubkey-cert-pem", path.join(work, "signer.pem"), file], { stdio: "ignore" });
+    execFileSync(xadesCheck, [path.join(work, "signer.pem"), file], { stdio: "ignore" });
+  });
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+process.exit(summary());
