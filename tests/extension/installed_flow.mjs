@@ -8,12 +8,12 @@
 // Usage: node installed_flow.mjs chromium|firefox XADES_CHECK SOURCE_DIR
 import { exec, execFileSync } from "node:child_process";
 import fs from "node:fs";
-import https from "node:https";
 import os from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 import { check, expect, summary } from "../support/checks.mjs";
+import { serveSamples } from "../support/samples_server.mjs";
 
 const [browserName, xadesCheck, sourceDir] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), `ovrel-installed-${browserName}-`));
@@ -28,21 +28,9 @@ execFileSync("/usr/bin/ovrel-store", ["import", path.join(work, "signer.pem"), p
 openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", path.join(work, "tls.key"),
   "-out", path.join(work, "tls.pem"), "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1");
 
-// The samples folder over https: the page and the templates beside it.
-const samples = path.join(sourceDir, "samples");
-const server = https.createServer({ key: fs.readFileSync(path.join(work, "tls.key")), cert: fs.readFileSync(path.join(work, "tls.pem")) },
-  (request, response) => {
-    const file = path.join(samples, path.normalize(new URL(request.url, "https://x").pathname));
-    if (!file.startsWith(samples) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    const type = file.endsWith(".js") ? "text/javascript" : file.endsWith(".xml") ? "application/xml" : "text/html";
-    response.writeHead(200, { "Content-Type": `${type}; charset=utf-8` });
-    fs.createReadStream(file).pipe(response);
-  });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const pageUrl = `https://127.0.0.1:${server.address().port}/page/index.html`;
+const { server, origin } = await serveSamples(sourceDir,
+  { key: fs.readFileSync(path.join(work, "tls.key")), cert: fs.readFileSync(path.join(work, "tls.pem")) });
+const pageUrl = `${origin}/page/index.html`;
 
 const browser = browserName === "chromium"
   ? await puppeteer.launch({

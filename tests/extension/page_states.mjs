@@ -5,30 +5,17 @@
 // Usage: node page_states.mjs HOST SOURCE_DIR EXTENSION_DIR
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { check, expect, summary } from "../support/checks.mjs";
+import { serveSamples } from "../support/samples_server.mjs";
 
 const [hostBinary, sourceDir, extensionDir] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "ovrel-page-states-"));
 
-// The samples folder as a server serves it: the page and, beside it, the templates.
-const samples = path.join(sourceDir, "samples");
-const server = http.createServer((request, response) => {
-  const relative = path.normalize(new URL(request.url, "http://x").pathname).replace(/^[/\\]+/, "");
-  const file = path.join(samples, relative);
-  if (!file.startsWith(samples) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  const type = file.endsWith(".js") ? "text/javascript" : file.endsWith(".xml") ? "application/xml" : "text/html";
-  response.writeHead(200, { "Content-Type": `${type}; charset=utf-8` });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const pageUrl = `http://127.0.0.1:${server.address().port}/page/index.html`;
+const { server, origin } = await serveSamples(sourceDir);
+const pageUrl = `${origin}/page/index.html`;
 
 // A Chromium with its own HOME and profile, with or without the extension, with or without
 // the host registered for it.
