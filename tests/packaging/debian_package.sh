@@ -3,9 +3,9 @@
 # real (dpkg, as root), the installed extension and host signing in Chromium and Firefox ESR
 # with fresh profiles, and removed again with nothing of it left behind. Run under an X
 # server (xvfb-run): the host's windows show there.
-# Usage: debian_package.sh PACKAGE.deb SOURCE_DIR XADES_CHECK
+# Usage: debian_package.sh PACKAGE.deb SOURCE_DIR XADES_CHECK NPAPI_HOST
 set -uo pipefail
-package=$(realpath "$1") source=$(realpath "$2") xades_check=$(realpath "$3")
+package=$(realpath "$1") source=$(realpath "$2") xades_check=$(realpath "$3") npapi_host=$(realpath "$4")
 failed=0
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 field() { dpkg-deb -f "$package" "$1"; }
@@ -26,6 +26,7 @@ for file in "${expected[@]}"; do
   printf '%s\n' "${files[@]}" | grep -qxF "$file" || fail "$file is not in the package"
 done
 printf '%s\n' "${files[@]}" | grep -q '^/usr/local' && fail "files under /usr/local"
+printf '%s\n' "${files[@]}" | grep -q '^/usr/lib/[^/]*/ovrel-sign/libovrel-sign-ui\.so$' || fail "no windows' module"
 external=$(printf '%s\n' "${files[@]}" | grep '^/usr/lib/chromium/extensions/[a-p]\{32\}\.json$')
 [[ -n $external ]] || fail "no external-extension file for Chromium"
 id=$(basename "$external" .json)
@@ -41,6 +42,21 @@ for manifest in /etc/chromium/native-messaging-hosts/ovrel_sign_host.json /usr/l
 done
 grep -q "chrome-extension://$id/" /etc/chromium/native-messaging-hosts/ovrel_sign_host.json ||
   fail "the host does not allow the extension the package installs ($id)"
+# The installed plugin maps no Qt library until it shows a window, then finds its windows'
+# module where the package put it: a certificate chosen in its dialog.
+plugin=/usr/lib/mozilla/plugins/libovrel-sign-plugin.so
+ldd "$plugin" | grep -q libQt5 && fail "the plugin maps Qt before any window"
+work=$(mktemp -d)
+. "$source/tests/support/temporary_signer.sh"
+make_signer "$work" "/C=PL/CN=Tester Wtyczki" /usr/bin/ovrel-store
+(timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync >/dev/null &&
+  xdotool sleep 1 key --delay 100 Tab Tab space Return) &
+timeout 60 "$npapi_host" certificate "$plugin" "$work/chosen.pem" >/dev/null 2>&1 || fail "the installed plugin's dialog"
+wait
+cmp -s "$work/chosen.pem" "$work/signer.pem" || fail "the installed plugin's dialog gave no certificate"
+rm -rf "$work"
+unset OVREL_SIGN_STORE
+
 for browser in chromium firefox; do
   (cd "$source/tests/extension" && node installed_flow.mjs "$browser" "$xades_check" "$source") || fail "the installed flow in $browser"
 done

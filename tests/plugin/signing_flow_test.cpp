@@ -139,4 +139,13 @@ TEST_F(SigningFlow, ReceiptNeedsExactlyOneReference) {
   EXPECT_EQ(signSample({"object-by-id.xml", true}).code, 33);
 }
 
+// The plugin's windows live in a module of their own: a signature with the certificate given
+// (the batch path) loads neither it nor any Qt library into the browser's process.
+TEST_F(SigningFlow, SigningWithTheCertificateGivenMapsNoWindowLibrary) {
+  ASSERT_EQ(signSample({"enveloped.xml", false}).code, 0);
+  const std::string maps = readFile("/proc/self/maps");
+  EXPECT_EQ(maps.find("libQt5"), std::string::npos);
+  EXPECT_EQ(maps.find("libovrel-sign-ui"), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,48 @@
+#include "ui/lazy_user_interface.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "ui/ui_module.h"
+
+namespace {
+
+using ModuleEntryPoint = const UiModule* (*)();
+
+// The folder of the library or program this code is linked into.
+std::filesystem::path ownFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&loadedUiModule), &info) == 0 || info.dli_fname == nullptr) return {};
+  return std::filesystem::path(info.dli_fname).parent_path();
+}
+
+const UiModule* loadModule() {
+  for (const std::filesystem::path& folder : {ownFolder(), std::filesystem::path(OVREL_UI_MODULE_DIR)}) {
+    // Kept loaded for the process's life: the toolkit does not survive being unloaded.
+    void* module = dlopen((folder / kUiModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (module == nullptr) continue;
+    if (auto entry = reinterpret_cast<ModuleEntryPoint>(dlsym(module, kUiModuleEntryPoint))) return entry();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const UiModule* loadedUiModule() {
+  static std::once_flag once;
+  static const UiModule* module = nullptr;
+  std::call_once(once, [] { module = loadModule(); });
+  return module;
+}
+
+int LazyCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
+  const UiModule* module = loadedUiModule();
+  return module != nullptr ? module->chooseCertificate(context, requestingOrigin, chosenCertificateText) : kNotShown;
+}
+
+KeyPrompt::Answer LazyKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
+  const UiModule* module = loadedUiModule();
+  return module != nullptr ? module->askSecret(request, requestingOrigin, secret) : Answer::Cancelled;
+}
