@@ -94,10 +94,10 @@ int SignatureCompletion::examineMethods() {
   const std::optional<Canonicalization> named = canonicalizationNamed(canonicalizationElement);
   if (!named) return kTemplateRejected;
   canonicalization = *named;
+  if (!method->baselineProperties) return isPlainCanonicalXml(canonicalization) ? kOk : kTemplateRejected;
   // The answer is written without comments: the SignedInfo and properties a verifier reads
   // have none, whatever the method says of them.
   canonicalization.comments = Comments::Without;
-  if (!method->baselineProperties) return isPlainCanonicalXml(canonicalization) ? kOk : kTemplateRejected;
   return meetsBaselineTemplateRules(parts) ? kOk : kTemplateRejected;
 }
 

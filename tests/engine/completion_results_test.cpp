@@ -92,6 +92,13 @@ const ResultCase kCases[] = {
        return templateText(parts);
      },
      Commitment::ProofOfApproval, 33},
+    {"LegacyMethodWithCanonicalXmlWithComments",
+     [] {
+       TemplateParts parts;
+       parts.canonicalizationMethod = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments";
+       return templateText(parts);
+     },
+     Commitment::ProofOfApproval, 33},
     {"LegacyMethodWithOddIdAndSha1Digests",
      [] {
        TemplateParts parts;
