@@ -5,6 +5,7 @@
 #include "engine/embedded_schemas.h"
 #include "engine/libxml_call_scope.h"
 #include "engine/libxml_handles.h"
+#include "engine/signature_uris.h"
 #include "result_codes.h"
 
 namespace {
@@ -15,7 +16,7 @@ void discardSchemaMessage(void*, xmlErrorPtr) {}
 std::string signedInfoSchemaText() {
   return std::string("<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">") +
          "<xsd:import namespace=\"http://uri.etsi.org/01903/v1.1.1#\" schemaLocation=\"" + kXadesSchemaLocation +
-         "\"/><xsd:import namespace=\"http://www.w3.org/2001/10/xml-exc-c14n#\" schemaLocation=\"" +
+         "\"/><xsd:import namespace=\"" + kExclusiveCanonicalXmlUri + "\" schemaLocation=\"" +
          kExclusiveCanonicalizationSchemaLocation + "\"/></xsd:schema>";
 }
 
