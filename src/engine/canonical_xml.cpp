@@ -91,7 +91,14 @@ class CanonicalWriter {
  private:
   static constexpr std::size_t kFlushSize = 64 * 1024;
 
+  // Small pieces are gathered; a large one (a big text node) goes to the sink as it stands,
+  // never copied into the buffer first.
   void put(std::string_view piece) {
+    if (piece.size() >= kFlushSize) {
+      flush();
+      sink.write(piece);
+      return;
+    }
     buffer.append(piece);
     if (buffer.size() >= kFlushSize) flush();
   }

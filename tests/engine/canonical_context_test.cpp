@@ -38,6 +38,10 @@ std::vector<std::string> documents() {
       "<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Object><ds:SignedInfo Id=\"inner\"><ds:SignedInfo/>"
       "</ds:SignedInfo></ds:Object><ds:SignedInfo Id=\"second\"/></r>",
   };
+  // Text longer than the writer's buffer, with escapes inside and at its ends.
+  std::string longText = "&amp;";
+  for (int i = 0; i < 5; ++i) longText += std::string(100000, static_cast<char>('a' + i)) + "&lt;&#13;";
+  texts.push_back("<a><b>" + longText + "</b><c>short</c>" + longText + "</a>");
   for (const auto& entry : fs::directory_iterator(kSamples)) {
     if (entry.path().extension() != ".xml") continue;
     std::ifstream in(entry.path(), std::ios::binary);
