@@ -40,7 +40,13 @@ const browser = browserName === "chromium"
   })
   : await puppeteer.launch({
     browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env, acceptInsecureCerts: true,
-    extraPrefsFirefox: { "xpinstall.signatures.required": false, "extensions.autoDisableScopes": 0, "extensions.enabledScopes": 15 },
+    // Puppeteer's profile reads add-ons from the profile and the application only; the
+    // system's folder, where the package puts the .xpi, is read again as Firefox does by
+    // default, and system add-ons are enabled as Debian's Firefox ESR has it. The one setting
+    // a user's Firefox would not have: the test's .xpi is not signed by Mozilla, as a released
+    // one is.
+    extraPrefsFirefox: { "extensions.enabledScopes": 15, "extensions.autoDisableScopes": 3,
+      "xpinstall.signatures.required": false },
   });
 
 const shell = promisify(exec);
