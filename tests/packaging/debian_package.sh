@@ -18,7 +18,7 @@ version=$(sed -n 's/^project(OvrelSignPlugin VERSION \([0-9.]*\).*/\1/p' "$sourc
 [[ $(field Depends) == *libxml2* && $(field Depends) == *libssl3* ]] || fail "dependencies: $(field Depends)"
 
 mapfile -t files < <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print substr($6, 2)}')
-expected=(/usr/bin/ovrel-sign-host /usr/bin/ovrel-store /usr/lib/mozilla/plugins/libovrel-sign-plugin.so
+expected=(/usr/bin/ovrel-sign-host /usr/bin/ovrel-store /usr/bin/ovrel-extend /usr/lib/mozilla/plugins/libovrel-sign-plugin.so
   /etc/chromium/native-messaging-hosts/ovrel_sign_host.json /etc/opt/chrome/native-messaging-hosts/ovrel_sign_host.json
   /usr/lib/mozilla/native-messaging-hosts/ovrel_sign_host.json /usr/share/ovrel-sign/ovrel-sign.crx
   "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/ovrel-sign@extensions.ovrel.xpi")
@@ -37,6 +37,7 @@ if dpkg -s ovrel-sign >/dev/null 2>&1; then
 fi
 dpkg -i "$package" >/dev/null || { fail "dpkg -i"; exit 1; }
 [[ $(/usr/bin/ovrel-sign-host --version) == "ovrel-sign-host $version" ]] || fail "the installed host's version"
+/usr/bin/ovrel-extend --help | grep -q '^Usage: ovrel-extend' || fail "the installed ovrel-extend does not run"
 for manifest in /etc/chromium/native-messaging-hosts/ovrel_sign_host.json /usr/lib/mozilla/native-messaging-hosts/ovrel_sign_host.json; do
   grep -q '"path": "/usr/bin/ovrel-sign-host"' "$manifest" || fail "$manifest does not name the installed host"
 done

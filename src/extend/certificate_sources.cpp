@@ -1,0 +1,145 @@
+#include "extend/certificate_sources.h"
+
+#include <openssl/pem.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "extend/extend_failure.h"
+
+namespace {
+
+// Chains longer than this are not followed through caIssuers URLs.
+constexpr int kMaximumChainLength = 8;
+
+std::string uriOf(const GENERAL_NAME* name) {
+  if (name->type != GEN_URI) return {};
+  const ASN1_IA5STRING* uri = name->d.uniformResourceIdentifier;
+  std::string url(reinterpret_cast<const char*>(ASN1_STRING_get0_data(uri)), static_cast<std::size_t>(ASN1_STRING_length(uri)));
+  return isHttpUrl(url) ? url : std::string();
+}
+
+Der readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ExtendFailure(FailureKind::Usage, "cannot read " + path);
+  return Der(std::istreambuf_iterator<char>(file), {});
+}
+
+}  // namespace
+
+X509Ptr parseCertificate(const Der& bytes) {
+  const unsigned char* in = bytes.data();
+  X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(bytes.size())));
+  if (certificate) return certificate;
+  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+  return X509Ptr(PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr));
+}
+
+std::vector<X509Ptr> readCertificateFile(const std::string& path) {
+  const Der bytes = readFile(path);
+  std::vector<X509Ptr> certificates;
+  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+  while (X509* certificate = PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr)) certificates.emplace_back(certificate);
+  if (certificates.empty()) {
+    if (X509Ptr der = parseCertificate(bytes)) certificates.push_back(std::move(der));
+  }
+  if (certificates.empty()) throw ExtendFailure(FailureKind::Usage, path + " holds no certificate");
+  return certificates;
+}
+
+std::vector<std::string> accessUrls(X509* certificate, AccessMethod method) {
+  InfoAccessPtr access(static_cast<AUTHORITY_INFO_ACCESS*>(X509_get_ext_d2i(certificate, NID_info_access, nullptr, nullptr)));
+  const int wanted = method == AccessMethod::Ocsp ? NID_ad_OCSP : NID_ad_ca_issuers;
+  std::vector<std::string> urls;
+  for (int i = 0; access && i < sk_ACCESS_DESCRIPTION_num(access.get()); ++i) {
+    const ACCESS_DESCRIPTION* description = sk_ACCESS_DESCRIPTION_value(access.get(), i);
+    if (OBJ_obj2nid(description->method) != wanted) continue;
+    if (std::string url = uriOf(description->location); !url.empty()) urls.push_back(url);
+  }
+  return urls;
+}
+
+std::vector<std::string> crlUrls(X509* certificate) {
+  DistributionPointsPtr points(static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(certificate, NID_crl_distribution_points, nullptr, nullptr)));
+  std::vector<std::string> urls;
+  for (int i = 0; points && i < sk_DIST_POINT_num(points.get()); ++i) {
+    const DIST_POINT* point = sk_DIST_POINT_value(points.get(), i);
+    if (point->distpoint == nullptr || point->distpoint->type != 0) continue;
+    const GENERAL_NAMES* names = point->distpoint->name.fullname;
+    for (int j = 0; j < sk_GENERAL_NAME_num(names); ++j) {
+      if (std::string url = uriOf(sk_GENERAL_NAME_value(names, j)); !url.empty()) urls.push_back(url);
+    }
+  }
+  return urls;
+}
+
+bool isSelfIssued(X509* certificate) { return X509_check_issued(certificate, certificate) == X509_V_OK; }
+
+CertificateSources::CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles)
+    : store(X509_STORE_new()), untrusted(sk_X509_new_null()) {
+  if (!store || !untrusted) failService("no certificate store could be made");
+  X509_STORE_set_default_paths(store.get());
+  // A --tsa-ca may be an intermediate: it is trusted as given.
+  X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
+  for (const std::string& path : trustedFiles) {
+    for (X509Ptr& certificate : readCertificateFile(path)) X509_STORE_add_cert(store.get(), certificate.get());
+  }
+  for (const std::string& path : caFiles) {
+    for (X509Ptr& certificate : readCertificateFile(path)) {
+      if (isSelfIssued(certificate.get())) X509_STORE_add_cert(store.get(), certificate.get());
+      addToPool(certificate.get());
+    }
+  }
+}
+
+void CertificateSources::addToPool(X509* certificate) {
+  for (int i = 0; i < sk_X509_num(untrusted.get()); ++i) {
+    if (X509_cmp(sk_X509_value(untrusted.get(), i), certificate) == 0) return;
+  }
+  X509_up_ref(certificate);
+  sk_X509_push(untrusted.get(), certificate);
+}
+
+X509* CertificateSources::issuerInPool(X509* certificate) const {
+  for (int i = 0; i < sk_X509_num(untrusted.get()); ++i) {
+    X509* candidate = sk_X509_value(untrusted.get(), i);
+    if (X509_check_issued(candidate, certificate) == X509_V_OK) return candidate;
+  }
+  return nullptr;
+}
+
+void CertificateSources::fetchIssuer(X509* certificate, const HttpLimits& limits) {
+  for (const std::string& url : accessUrls(certificate, AccessMethod::CaIssuers)) {
+    X509Ptr issuer = parseCertificate(httpGet(url, limits, "the issuer certificate of " + subjectLine(certificate)));
+    if (issuer && X509_check_issued(issuer.get(), certificate) == X509_V_OK) {
+      addToPool(issuer.get());
+      return;
+    }
+  }
+}
+
+std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpLimits& limits) {
+  X509* current = leaf;
+  for (int length = 0; length < kMaximumChainLength && !isSelfIssued(current); ++length) {
+    if (issuerInPool(current) == nullptr) fetchIssuer(current, limits);
+    X509* issuer = issuerInPool(current);
+    if (issuer == nullptr) break;  // the store may hold it
+    current = issuer;
+  }
+  X509StoreCtxPtr context(X509_STORE_CTX_new());
+  if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1) {
+    failService("the chain of " + subjectLine(leaf) + " could not be checked");
+  }
+  if (X509_verify_cert(context.get()) != 1) {
+    failService("the certificate chain of " + subjectLine(leaf) + " does not verify: " +
+                X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
+  }
+  X509StackPtr chain(X509_STORE_CTX_get1_chain(context.get()));
+  std::vector<X509Ptr> certificates;
+  for (int i = 0; i < sk_X509_num(chain.get()); ++i) {
+    X509* certificate = sk_X509_value(chain.get(), i);
+    X509_up_ref(certificate);
+    certificates.emplace_back(certificate);
+  }
+  return certificates;
+}

@@ -1,0 +1,33 @@
+// The one way the extension code reaches a time-stamping authority, an OCSP responder or a
+// certificate's issuer: plain HTTP or HTTPS through libcurl, bounded in time, size and
+// redirects. No other scheme is ever used, not even after a redirect.
+#pragma once
+
+#include <string>
+
+#include "extend/pki_handles.h"
+
+struct HttpLimits {
+  long connectSeconds = 10;
+  long totalSeconds = 30;
+  std::size_t maximumBytes = std::size_t{4} << 20;
+  long maximumRedirects = 2;
+};
+
+// Process-wide libcurl state for the lifetime of one object; the tool makes one in main.
+class HttpSession {
+ public:
+  HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+  ~HttpSession();
+};
+
+// The body of a 2xx answer. Anything else is a service failure whose message starts with
+// `service` ("the time-stamping authority") and names the URL and what went wrong.
+Der httpPost(const std::string& url, const std::string& contentType, const Der& body, const HttpLimits& limits,
+             const std::string& service);
+Der httpGet(const std::string& url, const HttpLimits& limits, const std::string& service);
+
+// True for an http:// or https:// URL, the only ones the extension follows.
+bool isHttpUrl(const std::string& url);

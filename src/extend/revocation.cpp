@@ -1,0 +1,114 @@
+#include "extend/revocation.h"
+
+#include <openssl/pem.h>
+
+#include "extend/extend_failure.h"
+
+namespace {
+
+// Clock difference tolerated between this machine and a responder.
+constexpr long kClockSkewSeconds = 300;
+
+[[noreturn]] void failOcsp(const std::string& subject, const std::string& why) {
+  failService("the OCSP response for " + subject + " " + why);
+}
+
+OcspBasicPtr successfulBasicResponse(const Der& answer, const std::string& subject) {
+  const unsigned char* in = answer.data();
+  OcspResponsePtr response(d2i_OCSP_RESPONSE(nullptr, &in, static_cast<long>(answer.size())));
+  if (!response || in != answer.data() + answer.size()) failOcsp(subject, "is not an OCSP response");
+  const int status = OCSP_response_status(response.get());
+  if (status != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+    failOcsp(subject, std::string("is not successful: ") + OCSP_response_status_str(status));
+  }
+  OcspBasicPtr basic(OCSP_response_get1_basic(response.get()));
+  if (!basic) failOcsp(subject, "holds no basic response");
+  return basic;
+}
+
+// The issuer itself, or a certificate it issued with the OCSP-signing usage (RFC 6960, 4.2.2.2).
+// OpenSSL's own check reports such a signer only as an untrusted root.
+void checkResponderAuthorised(OCSP_BASICRESP* basic, STACK_OF(X509) * untrusted, X509* issuer, const std::string& subject) {
+  X509* signer = nullptr;
+  if (OCSP_resp_get0_signer(basic, &signer, untrusted) != 1 || signer == nullptr) {
+    failOcsp(subject, "names no certificate of its signer");
+  }
+  const bool delegated = X509_check_issued(issuer, signer) == X509_V_OK &&
+                         (X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) != 0 &&
+                         (X509_get_extended_key_usage(signer) & XKU_OCSP_SIGN) != 0;
+  if (X509_cmp(signer, issuer) != 0 && !delegated) {
+    failOcsp(subject, "is signed by " + subjectLine(signer) + ", whom its issuer did not authorise to answer for it");
+  }
+}
+
+void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::string& subject) {
+  int status = 0;
+  int reason = 0;
+  ASN1_GENERALIZEDTIME* revoked = nullptr;
+  ASN1_GENERALIZEDTIME* thisUpdate = nullptr;
+  ASN1_GENERALIZEDTIME* nextUpdate = nullptr;
+  if (OCSP_resp_find_status(basic, id, &status, &reason, &revoked, &thisUpdate, &nextUpdate) != 1) {
+    failOcsp(subject, "says nothing about that certificate");
+  }
+  if (status == V_OCSP_CERTSTATUS_REVOKED) {
+    const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
+    failService("the OCSP responder says " + subject + " is revoked" + why);
+  }
+  if (status != V_OCSP_CERTSTATUS_GOOD) failOcsp(subject, "gives the status " + std::string(OCSP_cert_status_str(status)));
+  if (OCSP_check_validity(thisUpdate, nextUpdate, kClockSkewSeconds, -1) != 1) {
+    failOcsp(subject, "is not current (this-update in the future or next-update past)");
+  }
+}
+
+bool isCurrent(const X509_CRL* crl) {
+  const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
+  return X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) < 0 && (next == nullptr || X509_cmp_time(next, nullptr) > 0);
+}
+
+X509CrlPtr parseCrl(const Der& bytes) {
+  const unsigned char* in = bytes.data();
+  X509CrlPtr crl(d2i_X509_CRL(nullptr, &in, static_cast<long>(bytes.size())));
+  if (crl) return crl;
+  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+  return X509CrlPtr(PEM_read_bio_X509_CRL(text.get(), nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+
+OcspQuery makeOcspQuery(X509* certificate, X509* issuer) {
+  OcspQuery query{OcspRequestPtr(OCSP_REQUEST_new()), OcspCertIdPtr(OCSP_cert_to_id(EVP_sha1(), certificate, issuer)), {},
+                  issuer};
+  OCSP_CERTID* requested = query.id ? OCSP_CERTID_dup(query.id.get()) : nullptr;
+  if (!query.request || requested == nullptr || OCSP_request_add0_id(query.request.get(), requested) == nullptr) {
+    OCSP_CERTID_free(requested);
+    failService("the OCSP request for " + subjectLine(certificate) + " could not be made");
+  }
+  OCSP_request_add1_nonce(query.request.get(), nullptr, -1);
+  query.der = derOf(query.request.get(), i2d_OCSP_REQUEST);
+  return query;
+}
+
+void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
+                       const std::string& subject) {
+  OcspBasicPtr basic = successfulBasicResponse(answer, subject);
+  // A responder that echoes no nonce (a pre-produced response) is accepted; a different one is not.
+  if (OCSP_check_nonce(query.request.get(), basic.get()) == 0) failOcsp(subject, "carries another nonce than the request's");
+  checkResponderAuthorised(basic.get(), untrusted, query.issuer, subject);
+  if (OCSP_basic_verify(basic.get(), untrusted, trust, 0) != 1) failOcsp(subject, "does not verify: " + openSslReason());
+  checkCertificateStatus(basic.get(), query.id.get(), subject);
+}
+
+Der checkCrl(const Der& bytes, X509* certificate, X509* issuer) {
+  const std::string subject = subjectLine(certificate);
+  X509CrlPtr crl = parseCrl(bytes);
+  if (!crl) failService("the CRL for " + subject + " cannot be read");
+  EVP_PKEY* key = X509_get0_pubkey(issuer);
+  if (X509_NAME_cmp(X509_CRL_get_issuer(crl.get()), X509_get_subject_name(issuer)) != 0 || key == nullptr ||
+      X509_CRL_verify(crl.get(), key) != 1) {
+    failService("the CRL for " + subject + " is not signed by its issuer");
+  }
+  if (!isCurrent(crl.get())) failService("the CRL for " + subject + " is not current");
+  X509_REVOKED* entry = nullptr;
+  if (X509_CRL_get0_by_cert(crl.get(), &entry, certificate) == 1) failService("the CRL lists " + subject + " as revoked");
+  return derOf(crl.get(), i2d_X509_CRL);
+}

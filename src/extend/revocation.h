@@ -1,0 +1,28 @@
+// Revocation data for one certificate: an OCSP response (RFC 6960) or a CRL (RFC 5280), each
+// checked before it is kept.
+#pragma once
+
+#include <string>
+
+#include "extend/pki_handles.h"
+
+struct OcspQuery {
+  OcspRequestPtr request;
+  OcspCertIdPtr id;
+  Der der;
+  X509* issuer;  // borrowed: the query lives while its issuer does
+};
+
+// A request about `certificate`, issued by `issuer`, with a nonce.
+OcspQuery makeOcspQuery(X509* certificate, X509* issuer);
+
+// Checks a responder's answer to `query` about `subject`'s certificate: successful, signed by
+// the issuer or a responder it authorised (chained to `trust`, with `untrusted` as
+// intermediates), the same nonce where it echoes one, status good, this-update not in the
+// future and next-update not past. A service failure saying which otherwise.
+void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
+                       const std::string& subject);
+
+// Checks a CRL (DER or PEM) of `issuer` for `certificate`: its signature, this-update not in the
+// future, next-update not past, the certificate not listed. Returns its DER.
+Der checkCrl(const Der& crl, X509* certificate, X509* issuer);

@@ -1,0 +1,138 @@
+#include "extend/signature_extender.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "extend/certificate_sources.h"
+#include "extend/extend_failure.h"
+#include "extend/revocation.h"
+#include "extend/signature_document.h"
+#include "extend/time_stamp.h"
+#include "extend/unsigned_properties.h"
+
+namespace {
+
+constexpr char kTimeStampQueryType[] = "application/timestamp-query";
+constexpr char kOcspRequestType[] = "application/ocsp-request";
+
+class Stopwatch {
+ public:
+  std::string elapsed() const {
+    const auto taken = std::chrono::steady_clock::now() - start;
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(taken).count()) + " ms";
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+struct RevocationData {
+  std::vector<Der> crls;
+  std::vector<Der> ocspResponses;
+};
+
+void addOnce(std::vector<Der>& values, Der value) {
+  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(std::move(value));
+}
+
+TimeStamp timeStamp(const SignatureDocument& document, const ExtendOptions& options, CertificateSources& sources,
+                    ExtendOutcome& outcome) {
+  if (options.tsaUrl.empty()) throw ExtendFailure(FailureKind::Usage, "a time-stamp is needed: name the authority with --tsa URL");
+  const Stopwatch stopwatch;
+  const TimeStampRequest request = makeTimeStampRequest(document.signatureValueDigest(options.digest), options.digest);
+  const Der answer = httpPost(options.tsaUrl, kTimeStampQueryType, request.der, options.limits, "the time-stamping authority");
+  TimeStamp stamp = checkTimeStampResponse(answer, request, sources.trust());
+  outcome.report.push_back("SignatureTimeStamp: " + stamp.time + " from " + subjectLine(stamp.signer.get()) + " (" +
+                           stopwatch.elapsed() + ")");
+  return stamp;
+}
+
+// An OCSP response where the certificate names a responder, else a CRL.
+void addRevocationData(X509* certificate, X509* issuer, const ExtendOptions& options, CertificateSources& sources,
+                       RevocationData& data) {
+  const std::string subject = subjectLine(certificate);
+  const std::vector<std::string> responders = accessUrls(certificate, AccessMethod::Ocsp);
+  if (!responders.empty()) {
+    const OcspQuery query = makeOcspQuery(certificate, issuer);
+    Der answer = httpPost(responders.front(), kOcspRequestType, query.der, options.limits, "the OCSP responder for " + subject);
+    checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject);
+    addOnce(data.ocspResponses, std::move(answer));
+    return;
+  }
+  const std::vector<std::string> distributionPoints = crlUrls(certificate);
+  if (distributionPoints.empty()) failService(subject + " names neither an OCSP responder nor a CRL distribution point");
+  const Der crl = httpGet(distributionPoints.front(), options.limits, "the CRL distribution point of " + subject);
+  addOnce(data.crls, checkCrl(crl, certificate, issuer));
+}
+
+bool isAmong(const std::vector<X509*>& certificates, X509* certificate) {
+  return std::any_of(certificates.begin(), certificates.end(), [&](X509* c) { return X509_cmp(c, certificate) == 0; });
+}
+
+std::string validationData(const SignatureDocument& document, const TimeStamp& stamp, const ExtendOptions& options,
+                           CertificateSources& sources, ExtendOutcome& outcome) {
+  const Stopwatch stopwatch;
+  const std::vector<X509Ptr> keyInfo = document.keyInfoCertificates();
+  if (keyInfo.empty()) failNotExtendable("the signature's KeyInfo holds no certificate");
+  for (const X509Ptr& certificate : keyInfo) sources.addToPool(certificate.get());
+  for (const X509Ptr& certificate : stamp.certificates) sources.addToPool(certificate.get());
+
+  std::vector<X509*> alreadyThere;
+  for (const X509Ptr& certificate : keyInfo) alreadyThere.push_back(certificate.get());
+  std::vector<X509*> values;
+  RevocationData revocation;
+  std::vector<std::vector<X509Ptr>> chains;
+  chains.push_back(sources.chainOf(keyInfo.front().get(), options.limits));
+  chains.push_back(sources.chainOf(stamp.signer.get(), options.limits));
+  for (const std::vector<X509Ptr>& chain : chains) {
+    if (chain.size() >= 2) addRevocationData(chain[0].get(), chain[1].get(), options, sources, revocation);
+    for (const X509Ptr& certificate : chain) {
+      if (isAmong(alreadyThere, certificate.get())) continue;
+      alreadyThere.push_back(certificate.get());
+      values.push_back(certificate.get());
+    }
+  }
+  outcome.report.push_back("CertificateValues: " + std::to_string(values.size()) + " certificates; RevocationValues: " +
+                           std::to_string(revocation.ocspResponses.size()) + " OCSP responses, " +
+                           std::to_string(revocation.crls.size()) + " CRLs (" + stopwatch.elapsed() + ")");
+  return certificateValuesElement(document, values) +
+         revocationValuesElement(document, revocation.crls, revocation.ocspResponses);
+}
+
+std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome& outcome) {
+  const SignatureDocument document(std::move(text));
+  CertificateSources sources(options.caFiles, options.tsaCaFiles);
+  if (options.level == ExtensionLevel::T && document.hasSignatureTimeStamp()) {
+    failNotExtendable("the signature already has a SignatureTimeStamp");
+  }
+  if (options.level == ExtensionLevel::LT && document.hasValidationData()) {
+    failNotExtendable("the signature already has CertificateValues or RevocationValues");
+  }
+  std::string added;
+  TimeStamp stamp;
+  if (document.hasSignatureTimeStamp()) {
+    stamp = readTimeStampToken(document.firstTimeStampToken());
+  } else {
+    stamp = timeStamp(document, options, sources, outcome);
+    added = signatureTimeStampElement(document, stamp.token);
+  }
+  if (options.level == ExtensionLevel::LT) added += validationData(document, stamp, options, sources, outcome);
+  return document.withUnsignedSignatureProperties(added);
+}
+
+}  // namespace
+
+ExtendOutcome extendSignature(std::string document, const ExtendOptions& options) {
+  ExtendOutcome outcome;
+  try {
+    outcome.document = extend(std::move(document), options, outcome);
+  } catch (const ExtendFailure& failure) {
+    outcome.exitCode = static_cast<int>(failure.kind());
+    outcome.message = failure.what();
+    outcome.document.clear();
+  } catch (const std::bad_alloc&) {
+    outcome.exitCode = static_cast<int>(FailureKind::Service);
+    outcome.message = "out of memory";
+  }
+  return outcome;
+}

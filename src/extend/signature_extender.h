@@ -1,0 +1,30 @@
+// Extends a finished XAdES signature for the long term: a time-stamp over its value (B-T),
+// then the certificates and revocation data that validate it later (B-LT).
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <string>
+#include <vector>
+
+#include "extend/http_exchange.h"
+
+enum class ExtensionLevel { T, LT };
+
+struct ExtendOptions {
+  ExtensionLevel level = ExtensionLevel::T;
+  std::string tsaUrl;                    // needed unless LT finds a time-stamp already
+  std::vector<std::string> caFiles;      // chain certificates; the self-issued ones are trust anchors
+  std::vector<std::string> tsaCaFiles;   // trusted for the time-stamping unit's chain
+  const EVP_MD* digest = EVP_sha256();   // the time-stamp's imprint
+  HttpLimits limits;
+};
+
+struct ExtendOutcome {
+  int exitCode = 0;                 // 0 done, 1 service or validation failure, 2 usage, 3 not extendable
+  std::string message;              // why, when it failed
+  std::string document;             // the extended document, when done
+  std::vector<std::string> report;  // one line per property added, with the time it took
+};
+
+ExtendOutcome extendSignature(std::string document, const ExtendOptions& options);

@@ -1,0 +1,40 @@
+#include "extend/unsigned_properties.h"
+
+#include "engine/signature_uris.h"
+#include "extend/base64_values.h"
+
+namespace {
+
+std::string element(const SignatureDocument& document, const char* localName, const std::string& content) {
+  const std::string name = document.xadesName(localName);
+  return "<" + name + ">" + content + "</" + name + ">";
+}
+
+std::string encapsulated(const SignatureDocument& document, const char* localName, const std::vector<Der>& values) {
+  std::string content;
+  for (const Der& value : values) content += element(document, localName, encodeBase64Value(value));
+  return content;
+}
+
+}  // namespace
+
+std::string signatureTimeStampElement(const SignatureDocument& document, const Der& token) {
+  const std::string method = document.dsigStartTag("CanonicalizationMethod") + " Algorithm=\"" + kCanonicalXmlUri + "\"/>";
+  return element(document, "SignatureTimeStamp", method + element(document, "EncapsulatedTimeStamp", encodeBase64Value(token)));
+}
+
+std::string certificateValuesElement(const SignatureDocument& document, const std::vector<X509*>& certificates) {
+  std::vector<Der> values;
+  for (X509* certificate : certificates) values.push_back(derOf(certificate, i2d_X509));
+  return element(document, "CertificateValues", encapsulated(document, "EncapsulatedX509Certificate", values));
+}
+
+std::string revocationValuesElement(const SignatureDocument& document, const std::vector<Der>& crls,
+                                    const std::vector<Der>& ocspResponses) {
+  std::string content;
+  if (!crls.empty()) content += element(document, "CRLValues", encapsulated(document, "EncapsulatedCRLValue", crls));
+  if (!ocspResponses.empty()) {
+    content += element(document, "OCSPValues", encapsulated(document, "EncapsulatedOCSPValue", ocspResponses));
+  }
+  return element(document, "RevocationValues", content);
+}

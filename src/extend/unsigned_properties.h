@@ -1,0 +1,19 @@
+// The unsigned signature properties the extension adds, as XML text in the signature's own
+// prefixes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extend/pki_handles.h"
+#include "extend/signature_document.h"
+
+// SignatureTimeStamp over ds:SignatureValue in Canonical XML 1.0, holding one token.
+std::string signatureTimeStampElement(const SignatureDocument& document, const Der& token);
+
+// CertificateValues with one EncapsulatedX509Certificate per certificate.
+std::string certificateValuesElement(const SignatureDocument& document, const std::vector<X509*>& certificates);
+
+// RevocationValues with CRLValues and OCSPValues, each only where it has values.
+std::string revocationValuesElement(const SignatureDocument& document, const std::vector<Der>& crls,
+                                    const std::vector<Der>& ocspResponses);

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# ovrel-extend against a time-stamping authority and OCSP responders on 127.0.0.1 (OpenSSL's
+# own, behind local_responders.mjs) over a throw-away PKI whose certificates point at them:
+# B-T and B-LT on an RSA-SHA1, an RSA-SHA256 and an ECDSA signature made by the product, each
+# result checked by OpenSSL (the token against the digest of the canonical SignatureValue as
+# xml-crypto computes it, the OCSP responses, the CRL), by xmlsec1 and xml-security-c, and
+# byte for byte outside what was added; then the hostile answers, each a clear failure with no
+# output.
+# Usage: extend_signatures.sh NPAPI_HOST PLUGIN OVREL_STORE OVREL_EXTEND SOURCE_DIR
+set -euo pipefail
+host=$1 plugin=$2 store_tool=$3 extend=$4 source=$5
+templates=$source/samples/templates
+work=$(mktemp -d)
+responder=
+trap '[[ -n $responder ]] && kill "$responder"; rm -rf "$work"' EXIT
+export OVREL_SIGN_STORE=$work/store
+pki=$work/pki
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[[ -d $source/tests/verifiers/node_modules/xml-crypto ]] || { echo "no npm packages in tests/verifiers: run scripts/setup"; exit 1; }
+node "$source/tests/support/local_responders.mjs" "$pki" >"$work/port" &
+responder=$!
+for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
+base=http://127.0.0.1:$(head -n 1 "$work/port")
+. "$source/tests/support/local_pki.sh"
+make_local_pki "$pki" "$base"
+for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-crl rsa crl" "signer-revoked rsa ocsp" \
+  "signer-unauthorised rsa unauthorised"; do
+  read -r name algorithm revocation <<<"$signer"
+  make_pki_signer "$pki" "$name" "$algorithm" "$revocation"
+  "$store_tool" import "$pki/$name.pem" "$pki/$name.key" >/dev/null
+done
+revoke_in_pki "$pki" signer-revoked
+
+sign() {  # name template signer
+  "$host" sign-approval "$plugin" "$pki/$3.pem" "$templates/$2" "$work/$1.xml" >/dev/null || { echo "FAIL: $2 not signed"; exit 1; }
+}
+sign legacy-rsa-sha1 enveloped.xml signer-rsa
+sign rsa-sha256 faktura-rsa-sha256.xml signer-rsa
+sign ecdsa faktura-ecdsa-sha384.xml signer-ec
+sign with-crl faktura-rsa-sha256.xml signer-crl
+sign revoked faktura-rsa-sha256.xml signer-revoked
+sign unauthorised faktura-rsa-sha256.xml signer-unauthorised
+
+run_extend() {  # log-name arguments...
+  local log=$work/$1.log
+  shift
+  "$extend" "$@" >"$log" 2>&1
+}
+
+verifies() {  # signed.xml signer
+  xmlsec1 --verify --pubkey-cert-pem "$pki/$2.pem" --id-attr:nr dokument "$1" >/dev/null 2>&1 &&
+    xsec-checksig --id Id --id nr "$1" >/dev/null 2>&1
+}
+
+# AFTER is BEFORE with one piece inserted: every byte of BEFORE is there, in order.
+only_added() {  # before after
+  local first inserted
+  first=$(cmp "$1" "$2" | sed -n 's/.* byte \([0-9]*\),.*/\1/p')
+  [[ -n $first ]] || return 1
+  inserted=$(($(stat -c %s "$2") - $(stat -c %s "$1")))
+  cmp -s <(tail -c +"$first" "$1") <(tail -c +$((first + inserted)) "$2")
+}
+
+values() {  # signed.xml element-local-name: each value's bytes into $work/value-N.der, prints N
+  local count i
+  count=$(xmllint --xpath "count(//*[local-name()='$2'])" "$1")
+  for ((i = 1; i <= count; i++)); do
+    xmllint --xpath "string((//*[local-name()='$2'])[$i])" "$1" | base64 -d >"$work/value-$i.der"
+  done
+  echo "$count"
+}
+
+check_time_stamp() {  # signed.xml [digest]
+  local digest
+  [[ $(values "$1" EncapsulatedTimeStamp) -eq 1 ]] || { fail "$1: not one time-stamp"; return; }
+  digest=$(node "$source/tests/verifiers/signature_value_digest.mjs" "$1" "${2:-sha256}")
+  openssl ts -verify -digest "$digest" -in "$work/value-1.der" -token_in -CAfile "$pki/root.pem" \
+    -untrusted "$pki/sub.pem" >/dev/null 2>&1 || fail "$1: the token does not verify over the canonical SignatureValue"
+}
+
+check_ocsp_values() {  # signed.xml expected-count
+  local count i
+  count=$(values "$1" EncapsulatedOCSPValue)
+  [[ $count -eq $2 ]] || fail "$1: $count OCSP values, expected $2"
+  for ((i = 1; i <= count; i++)); do
+    openssl ocsp -respin "$work/value-$i.der" -CAfile "$pki/root.pem" -verify_other "$pki/sub.pem" -resp_text \
+      >"$work/ocsp.txt" 2>&1
+    grep -q "Response verify OK" "$work/ocsp.txt" && grep -q "Cert Status: good" "$work/ocsp.txt" ||
+      fail "$1: OCSP value $i does not verify as good"
+  done
+}
+
+check_certificate_values() {  # signed.xml expected-count
+  local count authority found i
+  count=$(values "$1" EncapsulatedX509Certificate)
+  [[ $count -eq $2 ]] || fail "$1: $count certificates in CertificateValues, expected $2"
+  # The signer's chain: sub CA and root; the time-stamping unit's adds itself.
+  for authority in root sub tsa; do
+    found=no
+    for ((i = 1; i <= count; i++)); do
+      cmp -s "$work/value-$i.der" <(openssl x509 -in "$pki/$authority.pem" -outform DER) && found=yes
+    done
+    [[ $found == yes ]] || fail "$1: CertificateValues lacks $authority"
+  done
+}
+
+# B-T, then B-LT over it, on each kind of signature.
+for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-ec"; do
+  read -r name signer <<<"$case"
+  signed=$work/$name.xml
+  before=$failures
+  run_extend "$name-t" --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" "$signed" "$work/$name-t.xml" ||
+    { fail "$name: T: $(cat "$work/$name-t.log")"; continue; }
+  check_time_stamp "$work/$name-t.xml"
+  only_added "$signed" "$work/$name-t.xml" || fail "$name: T changed bytes outside what it added"
+  verifies "$work/$name-t.xml" "$signer" || fail "$name: T no longer verifies"
+  run_extend "$name-lt" --level LT --ca "$pki/root.pem" "$work/$name-t.xml" "$work/$name-lt.xml" ||
+    { fail "$name: LT: $(cat "$work/$name-lt.log")"; continue; }
+  check_certificate_values "$work/$name-lt.xml" 3
+  check_ocsp_values "$work/$name-lt.xml" 2
+  only_added "$work/$name-t.xml" "$work/$name-lt.xml" || fail "$name: LT changed bytes outside what it added"
+  verifies "$work/$name-lt.xml" "$signer" || fail "$name: LT no longer verifies"
+  ((failures == before)) && echo "ok: $name: T and LT"
+done
+
+# LT straight from B-B, and a signer without OCSP: its CRL, the time-stamping unit's OCSP response.
+before=$failures
+if run_extend with-crl --level LT --tsa "$base/tsa" --ca "$pki/root.pem" --digest sha512 "$work/with-crl.xml" "$work/with-crl-lt.xml"; then
+  check_time_stamp "$work/with-crl-lt.xml" sha512
+  check_ocsp_values "$work/with-crl-lt.xml" 1
+  [[ $(values "$work/with-crl-lt.xml" EncapsulatedCRLValue) -eq 1 ]] &&
+    openssl crl -inform DER -in "$work/value-1.der" -CAfile <(cat "$pki/root.pem" "$pki/sub.pem") -noout 2>&1 | grep -q "verify OK" ||
+    fail "with-crl: no CRL that verifies"
+  verifies "$work/with-crl-lt.xml" signer-crl || fail "with-crl: LT no longer verifies"
+  ((failures == before)) && echo "ok: with-crl: LT from B-B, CRL and OCSP"
+else
+  fail "with-crl: $(cat "$work/with-crl.log")"
+fi
+
+# Failures: exit status, a message naming the cause, and no output at all. A row is
+# "status|message|arguments before OUT.xml" (the arguments split at spaces).
+expect_refusals() {
+  local row status message arguments code
+  for row in "$@"; do
+    IFS='|' read -r status message arguments <<<"$row"
+    rm -f "$work"/out.xml*
+    # shellcheck disable=SC2086
+    "$extend" $arguments "$work/out.xml" >"$work/refused.log" 2>&1 && code=0 || code=$?
+    [[ $code -eq $status ]] && grep -q -- "$message" "$work/refused.log" && ! ls "$work"/out.xml* >/dev/null 2>&1 ||
+      fail "'$arguments': status $code, $(head -n 1 "$work/refused.log")"
+  done
+}
+
+signed=(--tsa-ca "$pki/root.pem" "$work/rsa-sha256.xml")
+expect_refusals \
+  "1|answer is not a time-stamp response|--level T --tsa $base/tsa/garbage ${signed[*]}" \
+  "1|answered HTTP 500|--level T --tsa $base/tsa/http-500 ${signed[*]}" \
+  "1|over another digest|--level T --tsa $base/tsa/other-imprint ${signed[*]}" \
+  "1|another nonce|--level T --tsa $base/tsa/wrong-nonce ${signed[*]}" \
+  "1|no time-stamping unit|--level T --tsa $base/tsa/not-a-tsa ${signed[*]}" \
+  "1|did not answer within 2 s|--level T --timeout 2 --tsa $base/tsa/silent ${signed[*]}" \
+  "1|answered more than 4 MiB|--level T --tsa $base/tsa/oversized ${signed[*]}" \
+  "1|could not be reached|--level T --tsa $base/tsa/redirect-file ${signed[*]}" \
+  "1|could not be reached|--level T --tsa $base/tsa/redirect-loop ${signed[*]}" \
+  "1|could not be reached|--level T --timeout 2 --tsa http://127.0.0.1:1/tsa ${signed[*]}" \
+  "1|signer-revoked),O=Urząd Gminy Żółkiewka,C=PL is revoked|--level LT --tsa $base/tsa --ca $pki/root.pem $work/revoked.xml" \
+  "1|signer-unauthorised),O=Urząd Gminy Żółkiewka,C=PL is signed by CN=Not an OCSP signer|--level LT --tsa $base/tsa --ca $pki/root.pem $work/unauthorised.xml"
+
+# Inputs it cannot extend (3) and bad usage (2).
+printf '<!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>' >"$work/doctype.xml"
+printf '<faktura><kwota>1.00</kwota></faktura>' >"$work/unsigned.xml"
+expect_refusals \
+  "3|no ds:Signature|--level T --tsa $base/tsa $work/unsigned.xml" \
+  "3|not well-formed|--level T --tsa $base/tsa $source/README.md" \
+  "3|document type declaration|--level T --tsa $base/tsa $work/doctype.xml" \
+  "3|already has a SignatureTimeStamp|--level T --tsa $base/tsa $work/rsa-sha256-t.xml" \
+  "3|already has CertificateValues|--level LT --tsa $base/tsa $work/rsa-sha256-lt.xml" \
+  "2|--level T needs --tsa|--level T $work/rsa-sha256.xml" \
+  "2|a time-stamp is needed|--level LT $work/rsa-sha256.xml" \
+  "2|IN.xml and OUT.xml|--level T --tsa $base/tsa" \
+  "2|not http or https|--level T --tsa ftp://127.0.0.1/tsa $work/rsa-sha256.xml" \
+  "2|cannot read|--level T --tsa $base/tsa $work/missing.xml"
+"$extend" --help | grep -q "^Usage: ovrel-extend" || fail "--help"
+
+((failures == 0)) && echo "every check passed" || { echo "$failures check(s) failed"; exit 1; }

@@ -1,0 +1,98 @@
+# A throw-away PKI for extending signatures, served by local_responders.mjs at BASE_URL:
+# a root CA, a sub CA that issues everything else, an OCSP signer it authorises, a
+# certificate it does not authorise, a time-stamping unit, a certificate without the
+# time-stamping usage, and signers whose authority information access points at the
+# responders. Sourced by the tests and the demo.
+#   make_local_pki DIR BASE_URL
+#   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl    (DIR/NAME.pem and .key)
+#   revoke_in_pki DIR NAME                                    (OCSP and CRL say revoked)
+
+# make_pki_certificate DIR NAME SUBJECT KEY-OPTIONS EXTENSIONS: issued by the sub CA.
+make_pki_certificate() {
+  local dir=$1 name=$2 subject=$3 key_options=$4 extensions=$5
+  # shellcheck disable=SC2086
+  openssl req -utf8 -new -newkey $key_options -nodes -keyout "$dir/$name.key" -out "$dir/$name.csr" -subj "$subject" 2>/dev/null
+  printf '%b\n' "$extensions" >"$dir/$name.ext"
+  local serial=$(($(cat "$dir/serial") + 1))
+  echo "$serial" >"$dir/serial"
+  openssl x509 -req -in "$dir/$name.csr" -CA "$dir/sub.pem" -CAkey "$dir/sub.key" -set_serial "$serial" -days 30 \
+    -sha256 -extfile "$dir/$name.ext" -out "$dir/$name.pem" 2>/dev/null
+  rm -f "$dir/$name.csr" "$dir/$name.ext"
+  pki_index_entry "$dir" "$name" V >>"$dir/index.txt"
+}
+
+# One line of `openssl ocsp`'s and `openssl ca`'s index for DIR/NAME.pem.
+pki_index_entry() {
+  local dir=$1 name=$2 state=$3 revoked=${4:-}
+  local end serial
+  end=$(date -u -d "$(openssl x509 -in "$dir/$name.pem" -noout -enddate | cut -d= -f2)" +%y%m%d%H%M%SZ)
+  serial=$(openssl x509 -in "$dir/$name.pem" -noout -serial | cut -d= -f2)
+  printf '%s\t%s\t%s\t%s\tunknown\t/CN=%s\n' "$state" "$end" "$revoked" "$serial" "$name"
+}
+
+pki_make_crl() {
+  local dir=$1
+  openssl ca -batch -config "$dir/ca.cnf" -gencrl -out "$dir/sub.crl.pem" 2>/dev/null
+  openssl crl -in "$dir/sub.crl.pem" -outform DER -out "$dir/sub.crl"
+}
+
+make_local_pki() {
+  local dir=$1 base=$2
+  mkdir -p "$dir"
+  echo "$base" >"$dir/base_url"
+  : >"$dir/index.txt"
+  echo 1000 >"$dir/crlnumber"
+  echo 4096 >"$dir/serial"
+  openssl req -utf8 -x509 -newkey rsa:2048 -nodes -days 60 -sha256 -keyout "$dir/root.key" -out "$dir/root.pem" \
+    -subj "/C=PL/O=Testowe Centrum/CN=Test Root CA" -addext "basicConstraints=critical,CA:true" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -utf8 -new -newkey rsa:2048 -nodes -keyout "$dir/sub.key" -out "$dir/sub.csr" \
+    -subj "/C=PL/O=Testowe Centrum/CN=Test Sub CA" 2>/dev/null
+  printf 'basicConstraints=critical,CA:true\nkeyUsage=critical,keyCertSign,cRLSign\nauthorityInfoAccess=caIssuers;URI:%s/files/root.der\n' \
+    "$base" >"$dir/sub.ext"
+  openssl x509 -req -in "$dir/sub.csr" -CA "$dir/root.pem" -CAkey "$dir/root.key" -set_serial 2 -days 60 -sha256 \
+    -extfile "$dir/sub.ext" -out "$dir/sub.pem" 2>/dev/null
+  rm -f "$dir/sub.csr" "$dir/sub.ext"
+  openssl x509 -in "$dir/root.pem" -outform DER -out "$dir/root.der"
+  openssl x509 -in "$dir/sub.pem" -outform DER -out "$dir/sub.der"
+  printf '[ca]\ndefault_ca=sub\n[sub]\ndatabase=%s/index.txt\ncrlnumber=%s/crlnumber\ncertificate=%s/sub.pem\nprivate_key=%s/sub.key\ndefault_md=sha256\ndefault_crl_days=1\n' \
+    "$dir" "$dir" "$dir" "$dir" >"$dir/ca.cnf"
+
+  local issuer="authorityInfoAccess=caIssuers;URI:$base/files/sub.der"
+  make_pki_certificate "$dir" ocsp "/C=PL/O=Testowe Centrum/CN=Test OCSP" rsa:2048 \
+    "keyUsage=critical,digitalSignature\nextendedKeyUsage=OCSPSigning\nnoCheck=ignored"
+  make_pki_certificate "$dir" unauthorised "/C=PL/O=Testowe Centrum/CN=Not an OCSP signer" rsa:2048 \
+    "keyUsage=critical,digitalSignature"
+  make_pki_certificate "$dir" tsa "/C=PL/O=Testowe Centrum/CN=Test TSA" rsa:2048 \
+    "keyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n$issuer,OCSP;URI:$base/ocsp/ocsp"
+  make_pki_certificate "$dir" not-tsa "/C=PL/O=Testowe Centrum/CN=Not a TSA" rsa:2048 \
+    "keyUsage=critical,digitalSignature\n$issuer,OCSP;URI:$base/ocsp/ocsp"
+  printf '[tsa]\ndefault_tsa=unit\n[unit]\nserial=%s/tsaserial\nsigner_cert=%s/tsa.pem\nsigner_key=%s/tsa.key\ncerts=%s/sub.pem\nsigner_digest=sha256\ndefault_policy=1.2.3.4.1\ndigests=sha1,sha256,sha384,sha512\naccuracy=secs:1\ness_cert_id_alg=sha256\n' \
+    "$dir" "$dir" "$dir" "$dir" >"$dir/tsa.cnf"
+  echo 01 >"$dir/tsaserial"
+  pki_make_crl "$dir"
+}
+
+make_pki_signer() {
+  local dir=$1 name=$2 algorithm=$3 revocation=$4 base key_options access
+  base=$(cat "$dir/base_url")
+  key_options=rsa:2048
+  [[ $algorithm == ec ]] && key_options="ec -pkeyopt ec_paramgen_curve:P-256"
+  access="authorityInfoAccess=caIssuers;URI:$base/files/sub.der"
+  case $revocation in
+    ocsp | unauthorised) access+=",OCSP;URI:$base/ocsp/$revocation" ;;
+    crl) access+="\ncrlDistributionPoints=URI:$base/files/sub.crl" ;;
+  esac
+  make_pki_certificate "$dir" "$name" "/C=PL/O=Urząd Gminy Żółkiewka/CN=Zofia Żółkiewska ($name)" "$key_options" \
+    "keyUsage=critical,digitalSignature,nonRepudiation\n$access"
+  pki_make_crl "$dir"
+}
+
+revoke_in_pki() {
+  local dir=$1 name=$2 serial
+  serial=$(openssl x509 -in "$dir/$name.pem" -noout -serial | cut -d= -f2)
+  grep -v "	$serial	" "$dir/index.txt" >"$dir/index.next" || true
+  pki_index_entry "$dir" "$name" R "$(date -u -d '-1 hour' +%y%m%d%H%M%SZ)" >>"$dir/index.next"
+  mv "$dir/index.next" "$dir/index.txt"
+  pki_make_crl "$dir"
+}
