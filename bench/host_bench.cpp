@@ -11,6 +11,7 @@
 #include "bench_signer.h"
 #include "bench_templates.h"
 #include "embedded_plugin.h"
+#include "host/host_messages.h"
 #include "host_process.h"
 #include "page_actions.h"
 
@@ -23,6 +24,7 @@ void HostRequestIntake(benchmark::State& state) {
   HostProcess host(OVREL_SIGN_HOST);
   const std::string documentHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   int id = 1;
+  const double hostCpuBefore = host.cpuSeconds();
   for (auto _ : state) {
     const json request = {{"id", id++},  {"method", "signApproval"}, {"args", {store.certificateText, documentHex}},
                           {"origin", "https://urzad.example"}, {"tab", 1}, {"document", "bench"}};
@@ -31,6 +33,20 @@ void HostRequestIntake(benchmark::State& state) {
       break;
     }
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+  // The host's own share: the wall time also holds this process's work as the browser.
+  state.counters["host_cpu_ms"] = benchmark::Counter((host.cpuSeconds() - hostCpuBefore) * 1000.0 / static_cast<double>(state.iterations()));
+}
+
+// The host writing a signed document's answer as frames, in process: the answer text of a
+// signature over a template of that size, in parts, to a sink that keeps only the count.
+void HostAnswerFrames(benchmark::State& state) {
+  const std::string answer = "0|" + toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
+  std::size_t written = 0;
+  for (auto _ : state) {
+    writeAnswerFrames(1, answer, [&written](const std::string& frame) { written += frame.size(); });
+  }
+  benchmark::DoNotOptimize(written);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
 
@@ -56,4 +72,5 @@ void SignThroughThePlugin(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(HostRequestIntake)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostAnswerFrames)->Arg(1 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SignThroughThePlugin)->Arg(1 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);

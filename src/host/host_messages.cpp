@@ -6,6 +6,7 @@
 #include "host/json_nesting.h"
 #include "host/json_tree_builder.h"
 #include "host/native_frames.h"
+#include "host/plain_string_member.h"
 
 using nlohmann::json;
 
@@ -30,19 +31,53 @@ bool isCount(const json& message, const char* key) {
   return value != message.end() && value->is_number_unsigned();
 }
 
+// The "data" text of a parsed object; null when it has none.
+const std::string* dataText(const std::optional<json>& parsed) {
+  if (!parsed || !parsed->is_object()) return nullptr;
+  const auto data = parsed->find("data");
+  return data != parsed->end() && data->is_string() ? &data->get_ref<const std::string&>() : nullptr;
+}
+
+// Parses what nests no deeper than any message needs (a parser of a text nested hundreds of
+// thousands deep would recurse that deep); nothing otherwise.
+std::optional<json> parseShallow(std::string_view text) {
+  if (!jsonNestingWithin(text, kMaxJsonNesting)) return std::nullopt;
+  return parseJsonMovingStrings(text);
+}
+
+// The message parsed, and its "data" text where it has one: a plain one (a part's hex) read
+// where it stands in the message and left empty in the tree, any other from the tree.
+std::optional<json> parseWithData(std::string_view message, std::string_view& data) {
+  if (const std::optional<PlainStringMember> plain = plainStringMember(message, "data")) {
+    std::string rest;
+    rest.reserve(message.size() - (plain->end - plain->begin));
+    rest.append(message.substr(0, plain->begin)).append(message.substr(plain->end));
+    std::optional<json> parsed = parseShallow(rest);
+    const std::string* left = dataText(parsed);
+    if (left != nullptr && left->empty()) {  // otherwise a later "data" of the same object holds the value
+      data = message.substr(plain->begin, plain->end - plain->begin);
+      return parsed;
+    }
+  }
+  std::optional<json> parsed = parseShallow(message);
+  if (const std::string* text = dataText(parsed)) data = *text;
+  return parsed;
+}
+
 }  // namespace
 
 std::optional<json> RequestAssembler::take(std::string_view message, std::vector<MessageError>& errors) {
-  if (!jsonNestingWithin(message, kMaxJsonNesting)) {
+  std::string_view data;
+  std::optional<json> parsed = parseWithData(message, data);
+  if (!parsed && !jsonNestingWithin(message, kMaxJsonNesting)) {
     errors.push_back({json(), "the message nests deeper than " + std::to_string(kMaxJsonNesting)});
     return std::nullopt;
   }
-  std::optional<json> parsed = parseJsonMovingStrings(message);
   if (!parsed || !parsed->is_object()) {
     errors.push_back({json(), "the message is not a JSON object"});
     return std::nullopt;
   }
-  if (parsed->contains("part")) return takePart(*parsed, errors);
+  if (parsed->contains("part")) return takePart(*parsed, data, errors);
   std::deque<LongArgument> announced = longArguments(*parsed);
   if (announced.empty() || idOf(*parsed).is_null()) return parsed;
   awaitArguments(std::move(*parsed), std::move(announced), errors);
@@ -73,7 +108,7 @@ void RequestAssembler::awaitArguments(json request, std::deque<LongArgument> ann
   pending.emplace(key, Pending{std::move(request), id, std::move(announced), 0, 0, ++arrivals});
 }
 
-std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageError>& errors) {
+std::optional<json> RequestAssembler::takePart(json& part, std::string_view piece, std::vector<MessageError>& errors) {
   const json id = idOf(part);
   const auto data = part.find("data");
   if (id.is_null() || !isCount(part, "part") || !isCount(part, "parts") || data == part.end() || !data->is_string()) {
@@ -82,7 +117,6 @@ std::optional<json> RequestAssembler::takePart(json& part, std::vector<MessageEr
   }
   const std::string key = id.dump();
   auto request = pending.find(key);
-  const std::string& piece = data->get_ref<const std::string&>();
   if (request == pending.end() || part["part"].get<std::size_t>() != request->second.received ||
       part["parts"].get<std::size_t>() != request->second.awaited.front().parts ||
       request->second.bytes + piece.size() > kMaxRequestFrame) {

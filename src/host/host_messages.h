@@ -85,7 +85,7 @@ class RequestAssembler {
   };
   static std::deque<LongArgument> longArguments(const nlohmann::json& request);
   void awaitArguments(nlohmann::json request, std::deque<LongArgument> announced, std::vector<MessageError>& errors);
-  std::optional<nlohmann::json> takePart(nlohmann::json& part, std::vector<MessageError>& errors);
+  std::optional<nlohmann::json> takePart(nlohmann::json& part, std::string_view data, std::vector<MessageError>& errors);
   void makeRoom(std::size_t incoming, bool adding, const std::string& keep, std::vector<MessageError>& errors);
   void drop(std::map<std::string, Pending>::iterator request);
 

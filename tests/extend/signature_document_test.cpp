@@ -29,6 +29,8 @@ struct Placement {
   std::string after;
 };
 
+void PrintTo(const Placement& placement, std::ostream* os) { *os << placement.name; }
+
 class UnsignedPropertiesPlacement : public testing::TestWithParam<Placement> {};
 
 TEST_P(UnsignedPropertiesPlacement, GoesWhereTheSchemaHasItAndLeavesEveryOtherByte) {
@@ -85,6 +87,8 @@ struct Refusal {
   std::string document;
   std::string message;
 };
+
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 
 class NotExtendable : public testing::TestWithParam<Refusal> {};
 

@@ -38,6 +38,9 @@ class HostProcess {
   // The process's peak resident memory so far, in KiB (VmHWM); 0 when it cannot be read.
   long peakResidentKilobytes() const;
 
+  // The user and system time the process has taken so far, in seconds.
+  double cpuSeconds() const;
+
   // How many of the process's descriptors are on the pipes to this process, and how many of
   // those would pass to a program it starts (not close-on-exec).
   std::pair<int, int> channelDescriptors() const;
