@@ -25,6 +25,7 @@ void HostRequestIntake(benchmark::State& state) {
   const std::string documentHex = toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
   int id = 1;
   const double hostCpuBefore = host.cpuSeconds();
+  const long hostFaultsBefore = host.minorFaults();
   for (auto _ : state) {
     const json request = {{"id", id++},  {"method", "signApproval"}, {"args", {store.certificateText, documentHex}},
                           {"origin", "https://urzad.example"}, {"tab", 1}, {"document", "bench"}};
@@ -35,7 +36,9 @@ void HostRequestIntake(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
   // The host's own share: the wall time also holds this process's work as the browser.
-  state.counters["host_cpu_ms"] = benchmark::Counter((host.cpuSeconds() - hostCpuBefore) * 1000.0 / static_cast<double>(state.iterations()));
+  const auto perRequest = [&state](double total) { return benchmark::Counter(total / static_cast<double>(state.iterations())); };
+  state.counters["host_cpu_ms"] = perRequest((host.cpuSeconds() - hostCpuBefore) * 1000.0);
+  state.counters["host_faults"] = perRequest(static_cast<double>(host.minorFaults() - hostFaultsBefore));
 }
 
 // The host writing a signed document's answer as frames, in process: the answer text of a

@@ -162,17 +162,30 @@ long HostProcess::peakResidentKilobytes() const {
   return 0;
 }
 
-double HostProcess::cpuSeconds() const {
+namespace {
+
+// Fields of /proc/PID/stat by their number (the state is 3): after the command's name in
+// parentheses, which may hold spaces.
+std::vector<std::string> statFields(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // After the command's name in parentheses: the state is field 3, user and system time 14 and 15.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int number = 3; fields >> field && number <= 15; ++number) {
-    if (number >= 14) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream rest(text.substr(std::min(text.size(), text.rfind(')') + 2)));
+  std::vector<std::string> fields(3);
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+double HostProcess::cpuSeconds() const {
+  const std::vector<std::string> fields = statFields(pid);
+  if (fields.size() <= 15) return 0;
+  return (std::stod(fields[14]) + std::stod(fields[15])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long HostProcess::minorFaults() const {
+  const std::vector<std::string> fields = statFields(pid);
+  return fields.size() > 10 ? std::stol(fields[10]) : 0;
 }
 
 void HostProcess::closeInput() {

@@ -40,6 +40,8 @@ class HostProcess {
 
   // The user and system time the process has taken so far, in seconds.
   double cpuSeconds() const;
+  // The minor page faults it has taken so far.
+  long minorFaults() const;
 
   // How many of the process's descriptors are on the pipes to this process, and how many of
   // those would pass to a program it starts (not close-on-exec).

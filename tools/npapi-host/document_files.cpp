@@ -23,39 +23,24 @@ bool replaceFile(const std::string& from, const std::string& to) {
   return !error;
 }
 
-// Kept for the next document of a batch while it is large enough.
-char* DocumentFiles::hexBuffer(std::size_t bytes) {
-  if (bytes > hexCapacity) {
-    smallHex.reset();
-    largeHex = LargeBuffer();
-    hexCapacity = 0;
-    if (bytes < LargeBuffer::kMinimumBytes) {
-      smallHex.reset(new char[bytes]);
-    } else {
-      largeHex = LargeBuffer(bytes);
-      if (largeHex.data() == nullptr) return nullptr;
-    }
-    hexCapacity = bytes;
-  }
-  return smallHex ? smallHex.get() : largeHex.data();
-}
-
 const char* DocumentFiles::readAsHex(const std::string& path) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   const FilePtr in(error ? nullptr : std::fopen(path.c_str(), "rb"));
   if (!in) return nullptr;
-  char* hexText = hexBuffer(2 * size + 1);
-  if (hexText == nullptr) return nullptr;
+  if (2 * size + 1 > hexCapacity) {
+    hexText.reset(new char[2 * size + 1]);
+    hexCapacity = 2 * size + 1;
+  }
   std::size_t done = 0;
   for (std::size_t count; done < size && (count = std::fread(piece.get(), 1, kPieceBytes, in.get())) > 0;) {
     count = std::min<std::size_t>(count, size - done);
-    hexEncodeInto(piece.get(), count, hexText + 2 * done);
+    hexEncodeInto(piece.get(), count, hexText.get() + 2 * done);
     done += count;
   }
   if (done != size || std::ferror(in.get())) return nullptr;
   hexText[2 * size] = '\0';
-  return hexText;
+  return hexText.get();
 }
 
 DocumentFiles::Written DocumentFiles::writeFromHex(const std::string& path, std::string_view hex) {

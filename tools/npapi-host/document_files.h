@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/large_buffer.h"
-
 // Moves `from` over `to`, replacing it if it exists (std::rename does not on Windows).
 bool replaceFile(const std::string& from, const std::string& to);
 
@@ -27,10 +25,7 @@ class DocumentFiles {
  private:
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-  char* hexBuffer(std::size_t bytes);
-
-  std::unique_ptr<char[]> smallHex;
-  LargeBuffer largeHex;  // a large document's, in large pages
+  std::unique_ptr<char[]> hexText;
   std::size_t hexCapacity = 0;
   std::unique_ptr<unsigned char[]> piece{new unsigned char[kPieceBytes]};
 };

@@ -1,30 +1,11 @@
 #include "host_allocator.h"
 
-#include <cstdlib>
-#include <map>
-#include <mutex>
-
-#include "platform/large_buffer.h"
+#include <new>
 
 namespace hostAllocator {
 namespace {
 int failuresLeft = 0;
 std::size_t blocksOut = 0;
-// A signed document's answer is the largest block a plugin asks for: it gets large pages.
-std::mutex largeBlocksLock;
-std::map<void*, LargeBuffer> largeBlocks;
-
-void* allocate(uint32_t size) {
-  if (size < LargeBuffer::kMinimumBytes) return std::malloc(size == 0 ? 1 : size);
-  LargeBuffer buffer(size);
-  char* block = buffer.data();
-  if (block != nullptr) {
-    const std::lock_guard<std::mutex> hold(largeBlocksLock);
-    largeBlocks.emplace(block, std::move(buffer));
-  }
-  return block;
-}
-
 }  // namespace
 
 void* memAlloc(uint32_t size) {
@@ -32,7 +13,8 @@ void* memAlloc(uint32_t size) {
     --failuresLeft;
     return nullptr;
   }
-  void* block = allocate(size);
+  // Through the process's allocation functions, which give a signed document's answer large pages.
+  void* block = ::operator new(size == 0 ? 1 : size, std::nothrow);
   if (block != nullptr) {
     ++blocksOut;
   }
@@ -40,10 +22,10 @@ void* memAlloc(uint32_t size) {
 }
 
 void memFree(void* block) {
-  if (block == nullptr) return;
-  --blocksOut;
-  const std::lock_guard<std::mutex> hold(largeBlocksLock);
-  if (largeBlocks.erase(block) == 0) std::free(block);
+  if (block != nullptr) {
+    --blocksOut;
+    ::operator delete(block);
+  }
 }
 
 void failNext(int count) { failuresLeft = count; }
