@@ -46,3 +46,18 @@ class CryptoContext {
   CertificateChooser* chooser = nullptr;
   KeyPrompt* keyPrompt = nullptr;
 };
+
+// Makes a front end's windows the process context's way of asking, for this object's life.
+class ProcessWindowsBinding {
+ public:
+  ProcessWindowsBinding(CertificateChooser& chooser, KeyPrompt& keyPrompt) {
+    CryptoContext::process().chooser = &chooser;
+    CryptoContext::process().keyPrompt = &keyPrompt;
+  }
+  ProcessWindowsBinding(const ProcessWindowsBinding&) = delete;
+  ProcessWindowsBinding& operator=(const ProcessWindowsBinding&) = delete;
+  ~ProcessWindowsBinding() {
+    CryptoContext::process().chooser = nullptr;
+    CryptoContext::process().keyPrompt = nullptr;
+  }
+};

@@ -13,8 +13,9 @@
 
 class HostSession {
  public:
-  // The host's windows belong to `ownerWindow` (0: none).
-  explicit HostSession(std::uintptr_t ownerWindow);
+  // The host's windows belong to `ownerWindow` (0: none); `pump` runs the host's work while
+  // one is open.
+  explicit HostSession(std::uintptr_t ownerWindow, const EventPump& pump = {});
 
   enum class Step {
     Answered,   // `answerText` holds the answer

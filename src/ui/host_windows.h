@@ -9,6 +9,15 @@
 
 enum class RequestedSignature { Approval, Receipt };
 
+// How the host's own work goes on while one of its windows is open: `run` whenever
+// `wakeDescriptor` turns readable. None where the toolkit's loop delivers the host's work
+// itself (Windows' message loop).
+struct EventPump {
+  int wakeDescriptor = -1;
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 class HostWindows {
  public:
   HostWindows();
@@ -18,6 +27,9 @@ class HostWindows {
 
   // The browser's window that the host's windows belong to, where the browser names one.
   void setOwnerWindow(std::uintptr_t window);
+
+  // What runs the host's work while a window is open.
+  void setEventPump(const EventPump& pump);
 
   // The page that the following windows name.
   void showOrigin(const std::string& origin);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -30,12 +31,19 @@ const UiModule* loadModule() {
 
 }  // namespace
 
+namespace {
+
+std::atomic<const UiModule*> moduleLoaded{nullptr};
+
+}  // namespace
+
 const UiModule* loadedUiModule() {
   static std::once_flag once;
-  static const UiModule* module = nullptr;
-  std::call_once(once, [] { module = loadModule(); });
-  return module;
+  std::call_once(once, [] { moduleLoaded = loadModule(); });
+  return moduleLoaded;
 }
+
+const UiModule* uiModuleIfLoaded() { return moduleLoaded; }
 
 int LazyCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
   const UiModule* module = loadedUiModule();
@@ -43,6 +51,7 @@ int LazyCertificateChooser::showModal(const CryptoContext& context, std::string&
 }
 
 KeyPrompt::Answer LazyKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
+  ++promptsAsked;
   const UiModule* module = loadedUiModule();
   return module != nullptr ? module->askSecret(request, requestingOrigin, secret) : Answer::Cancelled;
 }

@@ -13,6 +13,9 @@ struct UiModule;
 // the package installs it); null when it cannot be loaded.
 const UiModule* loadedUiModule();
 
+// The module when something has loaded it already; null otherwise (nothing is loaded).
+const UiModule* uiModuleIfLoaded();
+
 class LazyCertificateChooser : public CertificateChooser {
  public:
   int showModal(const CryptoContext& context, std::string& chosenCertificateText) override;
@@ -25,4 +28,5 @@ class LazyKeyPrompt : public KeyPrompt {
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
 
   std::string requestingOrigin;  // shown when not empty
+  int promptsAsked = 0;          // how often a key asked through it, in this process
 };

@@ -7,6 +7,7 @@
 
 #include "certs/certificate_chooser.h"
 #include "platform/linux/key_prompt.h"
+#include "ui/host_windows.h"
 
 class CryptoContext;
 
@@ -17,6 +18,16 @@ struct UiModule {
   // As KeyPrompt::askSecret, naming the requesting page when it is not empty.
   KeyPrompt::Answer (*askSecret)(const KeyPromptRequest& request, const std::string& requestingOrigin,
                                  SecretBuffer& secret);
+
+  // The host's: its one application, made with its first window and kept until
+  // stopHostWindows, in which `pump` runs the host's work while a window is open; false where
+  // no window can be shown.
+  bool (*startHostWindows)(const EventPump& pump);
+  void (*stopHostWindows)();
+  // The confirmation of a signature, as HostWindows::confirmSignature.
+  bool (*confirmSignature)(const std::string& origin, RequestedSignature signature);
+  // Closes whatever window is open, as Cancel would.
+  void (*closeWindows)();
 };
 
 inline constexpr char kUiModuleFileName[] = "libovrel-sign-ui.so";

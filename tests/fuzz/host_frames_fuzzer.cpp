@@ -55,6 +55,7 @@ struct HostWindows::Windows {
 HostWindows::HostWindows() : windows(std::make_unique<Windows>()) { CryptoContext::process().chooser = &windows->chooser; }
 HostWindows::~HostWindows() { CryptoContext::process().chooser = nullptr; }
 void HostWindows::setOwnerWindow(std::uintptr_t) {}
+void HostWindows::setEventPump(const EventPump&) {}
 void HostWindows::showOrigin(const std::string&) {}
 int HostWindows::keyPromptsShown() const { return 0; }
 bool HostWindows::confirmSignature(const std::string&, RequestedSignature) { return true; }

@@ -100,6 +100,18 @@ TEST_F(HostProtocol, AnswersAsThePluginDoesAndKeepsServing) {
   EXPECT_EQ(host->call(request(6, "signApproval", json::array({"not a certificate", "zz"}))), "8");
 }
 
+// The windows' toolkit comes with the first window: a host that only answers, or refuses,
+// maps none of it.
+TEST_F(HostProtocol, TheWindowsToolkitLoadsWithTheFirstWindow) {
+  EXPECT_EQ(host->call(request(1, "getVersion", json::array())), "1.0.0.2");
+  EXPECT_EQ(host->call(request(2, "signApproval", json::array({pemOf(signer.get()), "00"}))), "8");
+  EXPECT_FALSE(host->mapsFileNamed("libQt5")) << "Qt mapped before any window";
+  EXPECT_FALSE(host->mapsFileNamed("libovrel-sign-ui"));
+  EXPECT_EQ(chooseCertificate(3, kOrigin, "Escape"), "8");
+  EXPECT_TRUE(host->mapsFileNamed("libQt5Widgets"));
+  EXPECT_EQ(chosenIn(4).substr(0, 27), "-----BEGIN CERTIFICATE-----") << "a second window in the same application";
+}
+
 TEST_F(HostProtocol, HostileFramesGetErrorsAndTheHostStaysUsable) {
   struct Hostile {
     std::string frame;

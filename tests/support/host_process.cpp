@@ -183,6 +183,15 @@ double HostProcess::cpuSeconds() const {
   return (std::stod(fields[14]) + std::stod(fields[15])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+bool HostProcess::mapsFileNamed(const std::string& part) const {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 long HostProcess::minorFaults() const {
   const std::vector<std::string> fields = statFields(pid);
   return fields.size() > 10 ? std::stol(fields[10]) : 0;

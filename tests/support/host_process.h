@@ -43,6 +43,9 @@ class HostProcess {
   // The minor page faults it has taken so far.
   long minorFaults() const;
 
+  // Whether the process maps a file whose path holds `part` ("libQt5Widgets").
+  bool mapsFileNamed(const std::string& part) const;
+
   // How many of the process's descriptors are on the pipes to this process, and how many of
   // those would pass to a program it starts (not close-on-exec).
   std::pair<int, int> channelDescriptors() const;

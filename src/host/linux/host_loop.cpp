@@ -5,40 +5,39 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <memory>
+#include <cerrno>
 #include <string>
 #include <thread>
 
 #include "host/host_messages.h"
 #include "host/host_session.h"
+#include "host/linux/main_thread_queue.h"
 #include "host/native_frames.h"
 #include "host/request_dispatcher.h"
-#include "ui/qt_call_scope.h"
+#include "ui/lazy_user_interface.h"
+#include "ui/ui_module.h"
 
 namespace {
 
-// Rejects every dialog the host shows, as Cancel would; a message box inside the certificate
-// dialog goes too.
-void closeDialogs() {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) dialog->reject();
-  }
+// The windows shown, if any: nothing is loaded to close none.
+void closeWindows() {
+  if (const UiModule* module = uiModuleIfLoaded()) module->closeWindows();
 }
+
+void runPosted(void* queue) { static_cast<MainThreadQueue*>(queue)->runPosted(); }
 
 class HostLoop {
  public:
-  HostLoop(int channel, std::uintptr_t ownerWindow)
+  HostLoop(int channel, std::uintptr_t ownerWindow, MainThreadQueue& queue)
       : channel(channel),
-        session(ownerWindow),
-        dispatcher(session, [this](const std::string& frame) { write(frame); }, closeDialogs) {}
+        session(ownerWindow, EventPump{queue.wakeDescriptor(), runPosted, &queue}),
+        dispatcher(session, [this](const std::string& frame) { write(frame); }, closeWindows) {}
 
-  // On the main thread, for each frame the reader hands over; also while a dialog's own event
+  // On the main thread, for each frame the reader hands over; also while a window's own event
   // loop runs.
   void receive(std::string frame) {
     dispatcher.receive(std::move(frame));
-    if (quitting && !dispatcher.serving()) QCoreApplication::quit();
+    if (quitting && !dispatcher.serving()) finished = true;
   }
 
   void reportOversizedFrame() { write(errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
@@ -48,7 +47,16 @@ class HostLoop {
   void quit() {
     quitting = true;
     dispatcher.stop();
-    if (!dispatcher.serving()) QCoreApplication::quit();
+    if (!dispatcher.serving()) finished = true;
+  }
+
+  // Runs what the other threads hand over until the host is done.
+  void run(MainThreadQueue& queue) {
+    while (!finished) {
+      pollfd wake{queue.wakeDescriptor(), POLLIN, 0};
+      if (poll(&wake, 1, -1) < 0 && errno != EINTR) return;
+      queue.runPosted();
+    }
   }
 
  private:
@@ -58,14 +66,11 @@ class HostLoop {
   HostSession session;
   RequestDispatcher dispatcher;
   bool quitting = false;
+  bool finished = false;
 };
 
-void onMainThread(std::function<void()> work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
 // Reads frames until the input ends or `stop` becomes readable.
-void readFrames(HostLoop& loop, int stop) {
+void readFrames(HostLoop& loop, MainThreadQueue& queue, int stop) {
   for (;;) {
     pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {stop, POLLIN, 0}};
     if (poll(watched, 2, -1) < 0) continue;
@@ -73,19 +78,15 @@ void readFrames(HostLoop& loop, int stop) {
     std::string frame;
     const FrameRead read = readFrame(STDIN_FILENO, frame);
     if (read == FrameRead::Frame) {
-      onMainThread([&loop, frame = std::move(frame)]() mutable { loop.receive(std::move(frame)); });
+      queue.post([&loop, frame = std::move(frame)]() mutable { loop.receive(std::move(frame)); });
     } else if (read == FrameRead::TooLarge) {
-      onMainThread([&loop] { loop.reportOversizedFrame(); });
+      queue.post([&loop] { loop.reportOversizedFrame(); });
     } else {
-      onMainThread([&loop] { loop.quit(); });
+      queue.post([&loop] { loop.quit(); });
       return;
     }
   }
 }
-
-int applicationArgc = 1;
-char applicationName[] = "ovrel-sign-host";
-char* applicationArgv[] = {applicationName, nullptr};
 
 }  // namespace
 
@@ -97,23 +98,22 @@ int serveBrowser(int channel, std::uintptr_t ownerWindow) {
   sigaddset(&stops, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);  // every thread started below inherits it
 
-  // One Qt application for the host's life; without a display, windows are not shown and
-  // getCertificate answers 8, as the plugin does.
-  std::unique_ptr<QCoreApplication> application =
-      qtDisplayAvailable() ? std::make_unique<QApplication>(applicationArgc, applicationArgv)
-                           : std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
-  QGuiApplication::setQuitOnLastWindowClosed(false);  // the host outlives each dialog
-  HostLoop loop(channel, ownerWindow);
+  // The windows' toolkit is loaded with the first window: a host that answers getVersion, or
+  // signs nothing, maps none of it. Without a display no window shows and getCertificate
+  // answers 8, as the plugin does.
+  MainThreadQueue queue;
+  if (queue.wakeDescriptor() < 0) return 1;
+  HostLoop loop(channel, ownerWindow, queue);
   int stopPipe[2];
   if (pipe(stopPipe) != 0) return 1;
-  std::thread reader(readFrames, std::ref(loop), stopPipe[0]);
-  std::thread stopper([&loop, &stops] {
+  std::thread reader(readFrames, std::ref(loop), std::ref(queue), stopPipe[0]);
+  std::thread stopper([&loop, &queue, &stops] {
     int signal = 0;
     sigwait(&stops, &signal);
-    onMainThread([&loop] { loop.quit(); });
+    queue.post([&loop] { loop.quit(); });
   });
 
-  application->exec();
+  loop.run(queue);
 
   close(stopPipe[1]);  // wakes the reader
   reader.join();

@@ -8,17 +8,15 @@
 struct HostWindows::Windows {
   WindowsCertificateChooser chooser;
   KeyPrompt keyPrompt;  // the key's provider asks, over the owner window
+  ProcessWindowsBinding binding{chooser, keyPrompt};
 };
 
-HostWindows::HostWindows() : windows(std::make_unique<Windows>()) {
-  CryptoContext::process().chooser = &windows->chooser;
-  CryptoContext::process().keyPrompt = &windows->keyPrompt;
-}
+HostWindows::HostWindows() : windows(std::make_unique<Windows>()) {}
 
-HostWindows::~HostWindows() {
-  CryptoContext::process().chooser = nullptr;
-  CryptoContext::process().keyPrompt = nullptr;
-}
+HostWindows::~HostWindows() = default;
+
+// The host's message-only window gets its work through the dialogs' own message loops.
+void HostWindows::setEventPump(const EventPump&) {}
 
 void HostWindows::setOwnerWindow(std::uintptr_t window) {
   windows->chooser.owner = reinterpret_cast<HWND>(window);
