@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/store_cache.h"
+
 namespace {
 
 template <typename T, int (*Encode)(const T*, unsigned char**)>
@@ -33,10 +35,8 @@ CRYPT_INTEGER_BLOB blobOf(std::vector<BYTE>& bytes) { return {static_cast<DWORD>
 std::vector<BYTE> certificateDer(X509* certificate) { return derOf<X509, i2d_X509>(certificate); }
 
 std::unique_ptr<CertificateRecord> CertificateRecord::fromDer(const BYTE* der, std::size_t length) {
-  if (der == nullptr || length == 0 || length > 0x7FFFFFFF) return nullptr;
-  const unsigned char* in = der;
-  X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(length)));
-  if (!certificate || in != der + length) return nullptr;
+  X509Ptr certificate = StoreCache::process().certificates.parse(der, length);
+  if (!certificate) return nullptr;
 
   auto record = std::make_unique<CertificateRecord>();
   record->encoded.assign(der, der + length);

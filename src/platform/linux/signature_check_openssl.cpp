@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include "platform/linux/openssl_handles.h"
+#include "platform/linux/store_cache.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ std::vector<unsigned char> derOfRawEcdsa(const std::vector<unsigned char>& signa
 }
 
 X509Ptr parsedCertificate(PCCERT_CONTEXT certificate) {
-  const unsigned char* encoded = certificate->pbCertEncoded;
-  return X509Ptr(d2i_X509(nullptr, &encoded, static_cast<long>(certificate->cbCertEncoded)));
+  return StoreCache::process().certificates.parse(certificate->pbCertEncoded, certificate->cbCertEncoded);
 }
 
 }  // namespace

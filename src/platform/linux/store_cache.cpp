@@ -26,6 +26,7 @@ void StoreCache::release() {
   }
   certificateFiles.clear();
   keyFiles.clear();
+  certificates.clear();
 }
 
 std::shared_ptr<const KeyFile> KeyFile::read(std::vector<unsigned char> data) {

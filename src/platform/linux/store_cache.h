@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/openssl_handles.h"
+#include "platform/linux/parsed_certificates.h"
 #include "platform/linux/parsed_file_cache.h"
 #include "platform/linux/private_key_file.h"
 #include "platform/linux/token_modules.h"
@@ -33,6 +34,7 @@ class StoreCache {
 
   ParsedFileCache<std::vector<unsigned char>> certificateFiles;  // the DER bytes each file holds
   ParsedFileCache<KeyFile> keyFiles;
+  ParsedCertificates certificates;  // every certificate the process reads, the page's too
 
   // Lets go of everything (the modules once no key holds them): the plugin's shutdown, the host's exit.
   void release();
