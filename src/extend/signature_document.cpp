@@ -8,8 +8,8 @@
 
 #include "engine/canonical_xml.h"
 #include "engine/signature_uris.h"
-#include "extend/base64_values.h"
 #include "extend/extend_failure.h"
+#include "platform/linux/base64_text.h"
 
 namespace {
 
@@ -96,6 +96,13 @@ const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
     if (const xmlNode* properties = childElement(object, kXadesNamespace, "QualifyingProperties")) return properties;
   }
   return nullptr;
+}
+
+// The bytes of an element's base64 text; empty when it is not base64.
+Der base64ContentOf(const xmlNode* element) {
+  const XmlCharPtr content(xmlNodeGetContent(element));
+  const std::string bytes = decodeBase64Text(content ? reinterpret_cast<const char*>(content.get()) : "");
+  return Der(bytes.begin(), bytes.end());
 }
 
 std::string prefixOf(const xmlNs* ns) {
@@ -186,8 +193,7 @@ std::vector<X509Ptr> SignatureDocument::keyInfoCertificates() const {
     if (!isElement(data, kDsigNamespace, "X509Data")) continue;
     for (const xmlNode* item = data->children; item != nullptr; item = item->next) {
       if (!isElement(item, kDsigNamespace, "X509Certificate")) continue;
-      XmlCharPtr content(xmlNodeGetContent(item));
-      const Der der = decodeBase64Value(content ? reinterpret_cast<const char*>(content.get()) : "");
+      const Der der = base64ContentOf(item);
       const unsigned char* in = der.data();
       X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(der.size())));
       if (!certificate) failNotExtendable("a certificate in the signature's KeyInfo cannot be read");
@@ -200,9 +206,7 @@ std::vector<X509Ptr> SignatureDocument::keyInfoCertificates() const {
 Der SignatureDocument::firstTimeStampToken() const {
   const xmlNode* stamp = childElement(unsignedSignatureProperties, kXadesNamespace, "SignatureTimeStamp");
   const xmlNode* token = childElement(stamp, kXadesNamespace, "EncapsulatedTimeStamp");
-  if (token == nullptr) return {};
-  XmlCharPtr content(xmlNodeGetContent(token));
-  return decodeBase64Value(content ? reinterpret_cast<const char*>(content.get()) : "");
+  return token != nullptr ? base64ContentOf(token) : Der();
 }
 
 std::string SignatureDocument::dsigStartTag(const char* localName) const {

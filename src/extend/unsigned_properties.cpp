@@ -1,9 +1,12 @@
 #include "extend/unsigned_properties.h"
 
 #include "engine/signature_uris.h"
-#include "extend/base64_values.h"
+#include "encoding/base64_codec.h"
 
 namespace {
+
+// Lines of 64 characters, as the product writes its own values.
+std::string base64Of(const Der& bytes) { return base64EncodeToString(bytes.data(), bytes.size(), PEM_NONE); }
 
 std::string element(const SignatureDocument& document, const char* localName, const std::string& content) {
   const std::string name = document.xadesName(localName);
@@ -12,7 +15,7 @@ std::string element(const SignatureDocument& document, const char* localName, co
 
 std::string encapsulated(const SignatureDocument& document, const char* localName, const std::vector<Der>& values) {
   std::string content;
-  for (const Der& value : values) content += element(document, localName, encodeBase64Value(value));
+  for (const Der& value : values) content += element(document, localName, base64Of(value));
   return content;
 }
 
@@ -20,7 +23,7 @@ std::string encapsulated(const SignatureDocument& document, const char* localNam
 
 std::string signatureTimeStampElement(const SignatureDocument& document, const Der& token) {
   const std::string method = document.dsigStartTag("CanonicalizationMethod") + " Algorithm=\"" + kCanonicalXmlUri + "\"/>";
-  return element(document, "SignatureTimeStamp", method + element(document, "EncapsulatedTimeStamp", encodeBase64Value(token)));
+  return element(document, "SignatureTimeStamp", method + element(document, "EncapsulatedTimeStamp", base64Of(token)));
 }
 
 std::string certificateValuesElement(const SignatureDocument& document, const std::vector<X509*>& certificates) {

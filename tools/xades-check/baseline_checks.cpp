@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "base64_text.h"
+#include "platform/linux/base64_text.h"
 
 namespace {
 

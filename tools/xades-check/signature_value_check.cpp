@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "base64_text.h"
+#include "platform/linux/base64_text.h"
 #include "platform/linux/openssl_handles.h"
 #include "subtree_node_set.h"
 

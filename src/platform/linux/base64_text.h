@@ -1,4 +1,5 @@
-// The bytes of Base64 text as XML carries it, with line breaks and spaces.
+// The bytes of Base64 text as XML carries it (certificates, signature values, time-stamps), with
+// line breaks and spaces.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "base64_text.h"
+#include "platform/linux/base64_text.h"
 
 #include <openssl/evp.h>
 
