@@ -29,10 +29,6 @@ const UiModule* loadModule() {
   return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<const UiModule*> moduleLoaded{nullptr};
 
 }  // namespace

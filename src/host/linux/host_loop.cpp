@@ -35,10 +35,7 @@ class HostLoop {
 
   // On the main thread, for each frame the reader hands over; also while a window's own event
   // loop runs.
-  void receive(std::string frame) {
-    dispatcher.receive(std::move(frame));
-    if (quitting && !dispatcher.serving()) finished = true;
-  }
+  void receive(std::string frame) { dispatcher.receive(std::move(frame)); }
 
   void reportOversizedFrame() { write(errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
 
@@ -47,12 +44,11 @@ class HostLoop {
   void quit() {
     quitting = true;
     dispatcher.stop();
-    if (!dispatcher.serving()) finished = true;
   }
 
   // Runs what the other threads hand over until the host is done.
   void run(MainThreadQueue& queue) {
-    while (!finished) {
+    while (!quitting || dispatcher.serving()) {
       pollfd wake{queue.wakeDescriptor(), POLLIN, 0};
       if (poll(&wake, 1, -1) < 0 && errno != EINTR) return;
       queue.runPosted();
@@ -66,7 +62,6 @@ class HostLoop {
   HostSession session;
   RequestDispatcher dispatcher;
   bool quitting = false;
-  bool finished = false;
 };
 
 // Reads frames until the input ends or `stop` becomes readable.
