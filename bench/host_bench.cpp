@@ -11,7 +11,7 @@
 #include "bench_signer.h"
 #include "bench_templates.h"
 #include "embedded_plugin.h"
-#include "host/host_messages.h"
+#include "host/answer_frames.h"
 #include "host_process.h"
 #include "page_actions.h"
 

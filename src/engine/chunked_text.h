@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/canonical_xml.h"
@@ -13,6 +14,15 @@
 
 class ChunkedText : public CanonicalSink {
  public:
+  ChunkedText() = default;
+  ChunkedText(ChunkedText&& other) noexcept
+      : chunks(std::move(other.chunks)), length(std::exchange(other.length, 0)) {}
+  ChunkedText& operator=(ChunkedText&& other) noexcept {
+    chunks = std::move(other.chunks);
+    length = std::exchange(other.length, 0);
+    return *this;
+  }
+
   void write(std::string_view piece) override;
   std::size_t size() const { return length; }
 

@@ -6,7 +6,6 @@
 #include "certs/crypto_context.h"
 #include "certs/sign_with_certificate.h"
 #include "encoding/base64_codec.h"
-#include "encoding/hex_codec.h"
 #include "engine/baseline_template_rules.h"
 #include "engine/canonical_xml.h"
 #include "engine/canonicalization_method.h"
@@ -65,7 +64,7 @@ std::string_view upToZero(std::string_view text) { return text.substr(0, std::mi
 int SignatureCompletion::run(TextArgument certificateText, TextArgument documentHex, HexOutput& output) {
   if (!certificateText || !documentHex) return kMissingArgument;
   const std::string certificate(upToZero(*certificateText));
-  if (const int code = readTemplate(upToZero(*documentHex)); code != kOk) return code;
+  if (const int code = readTemplate(upToZero(*documentHex), output); code != kOk) return code;
   output.templateRead();
   if (const int code = examineTemplate(); code != kOk) return code;
   if (const int code = addQualifyingProperties(certificate.c_str()); code != kOk) return code;
@@ -74,7 +73,9 @@ int SignatureCompletion::run(TextArgument certificateText, TextArgument document
   return writeSignedDocument(output);
 }
 
-int SignatureCompletion::readTemplate(std::string_view documentHex) { return parseTemplateHex(documentHex, document); }
+int SignatureCompletion::readTemplate(std::string_view documentHex, HexOutput& output) {
+  return parseTemplateHex(documentHex, document, [&output](std::size_t characters) { output.templateReadUpTo(characters); });
+}
 
 int SignatureCompletion::examineTemplate() {
   if (const int code = locateSignature(document.get(), parts); code != kOk) return code;
@@ -174,19 +175,13 @@ void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64
   xmlAddNextSibling(parts.signedInfo, signatureValue);
 }
 
-// The canonical text is kept in pieces until the tree is gone; each piece is then written
-// as hex straight into the output and let go, so the document is never held three times.
+// The canonical text is kept in pieces until the tree is gone; the output then takes it, so
+// the document is never held three times.
 int SignatureCompletion::writeSignedDocument(HexOutput& output) {
   ChunkedText canonical;
   if (!writeCanonicalDocument(document.get(), Comments::Without, canonical) || canonical.size() == 0) {
     return kTemplateRejected;
   }
   document.reset();
-  char* hex = output.reserve(2 * canonical.size());
-  if (hex == nullptr) return kOutOfMemory;
-  canonical.drain([&hex](std::string_view piece) {
-    hexEncodeInto(reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), hex);
-    hex += 2 * piece.size();
-  });
-  return kOk;
+  return output.take(canonical) ? kOk : kOutOfMemory;
 }

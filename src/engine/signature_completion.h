@@ -23,7 +23,7 @@ class SignatureCompletion {
   int run(TextArgument certificateText, TextArgument documentHex, HexOutput& output);
 
  private:
-  int readTemplate(std::string_view documentHex);
+  int readTemplate(std::string_view documentHex, HexOutput& output);
   int examineTemplate();
   int examineMethods();
   int addQualifyingProperties(const char* certificateText);

@@ -49,6 +49,7 @@ int HexTemplateReader::next(char* buffer, std::size_t length) {
     refusal = !onlyZeroBytes(rest.substr(2 * count));
   }
   rest.remove_prefix(2 * count);
+  if (progress) progress(size - rest.size());
   markup.feed({buffer, count});
   if (markup.mostAttributes() > kMaxAttributesPerElement) refusal = true;
   return refusal ? -1 : static_cast<int>(count);

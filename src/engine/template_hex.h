@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/markup_scan.h"
 
@@ -15,12 +17,17 @@ bool fitsTheTemplateLimit(std::string_view hex);
 // markup limits) or is over the size limit, 7 when memory runs out.
 int decodeTemplateHex(std::string_view hex, std::unique_ptr<char[]>& bytes, std::size_t& length);
 
+// Told how many characters of the hex text have been read: the text before them is not
+// read again.
+using HexReadProgress = std::function<void(std::size_t characters)>;
+
 // The template decoded piece by piece into the parser's own input buffer as it reads, the
 // markup looked at before the parser sees it: the document is never held decoded whole.
 class HexTemplateReader {
  public:
   // `hex` fits the template limit.
-  explicit HexTemplateReader(std::string_view hex) : rest(hex) {}
+  explicit HexTemplateReader(std::string_view hex, HexReadProgress progress = {})
+      : rest(hex), size(hex.size()), progress(std::move(progress)) {}
 
   // The next bytes decoded into `buffer` (at most `length`): their count, 0 at the end, -1
   // once refused. `read` is the same as libxml2's read callback.
@@ -34,6 +41,8 @@ class HexTemplateReader {
 
  private:
   std::string_view rest;
+  std::size_t size;
+  HexReadProgress progress;
   bool ended = false;
   bool refusal = false;
   MarkupScanner markup;

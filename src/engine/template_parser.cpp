@@ -114,7 +114,7 @@ int refuseWhatNamesSomethingOutside(XmlDocPtr& document) {
 
 }  // namespace
 
-int parseTemplateHex(std::string_view hex, XmlDocPtr& document) {
+int parseTemplateHex(std::string_view hex, XmlDocPtr& document, const HexReadProgress& progress) {
   if (!fitsTheTemplateLimit(hex)) return kTemplateRejected;
   char start[kEncodingEvidenceBytes];
   const std::size_t evidence = std::min(sizeof start, hex.size() / 2);
@@ -123,9 +123,10 @@ int parseTemplateHex(std::string_view hex, XmlDocPtr& document) {
     std::unique_ptr<char[]> bytes;
     std::size_t length = 0;
     if (const int code = decodeTemplateHex(hex, bytes, length); code != kOk) return code;
+    if (progress) progress(hex.size());
     return parseTemplate({bytes.get(), length}, document);
   }
-  HexTemplateReader reader(hex);
+  HexTemplateReader reader(hex, progress);
   const int code = parse(&HexTemplateReader::read, &reader, kTemplateOptions, document);
   if (reader.refused() || (code == kOk && !reader.exhausted())) {
     document.reset();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/libxml_handles.h"
+#include "engine/template_hex.h"
 
 // 0 and the document; 33 when the text is not well-formed XML, has no element, or is refused
 // as above; 7 when memory ran out.
@@ -15,8 +16,8 @@ int parseTemplate(std::string_view bytes, XmlDocPtr& document);
 
 // The same for the page's hex text (see template_hex.h): a UTF-8 template is decoded as the
 // parser reads it; one to convert is decoded whole first. 33 also for text that breaks the
-// hex rules.
-int parseTemplateHex(std::string_view hex, XmlDocPtr& document);
+// hex rules. `progress` hears how much of the text has been read, as the parser reads it.
+int parseTemplateHex(std::string_view hex, XmlDocPtr& document, const HexReadProgress& progress = {});
 
 // The parse settings for text the engine made itself (canonical UTF-8 text).
 XmlDocPtr parseCanonicalText(std::string_view text);

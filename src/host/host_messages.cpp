@@ -12,9 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-// Answer text per part: the texts are ASCII (hex, PEM, digits), so a part's frame stays far
-// under kMaxAnswerFrame even where JSON escapes PEM's line feeds.
-constexpr std::size_t kAnswerPartBytes = 512 * 1024;
 constexpr std::size_t kMaxParts = kMaxRequestFrame / 1024;
 // The browsers' document ids are a few dozen characters.
 constexpr std::size_t kMaxDocumentIdLength = 128;
@@ -224,39 +221,6 @@ bool parseRequest(json& message, HostRequest& request, MessageError& error) {
     return true;
   }
   return false;
-}
-
-namespace {
-
-// A signed document's parts are hex digits, which JSON takes as they are; anything else is
-// escaped by the library.
-void appendJsonString(std::string& frame, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c != '"' && c != '\\'; });
-  if (!plain) {
-    frame += json(text).dump();
-    return;
-  }
-  frame += '"';
-  frame.append(text);
-  frame += '"';
-}
-
-}  // namespace
-
-void writeAnswerFrames(const json& id, std::string_view answerText, const std::function<void(const std::string&)>& write) {
-  if (answerText.size() <= kAnswerPartBytes) {
-    write(json{{"id", id}, {"answer", answerText}}.dump());
-    return;
-  }
-  const std::size_t parts = (answerText.size() + kAnswerPartBytes - 1) / kAnswerPartBytes;
-  const std::string head = "{\"id\":" + id.dump() + ",\"parts\":" + std::to_string(parts) + ",\"part\":";
-  std::string frame;
-  for (std::size_t part = 0; part < parts; ++part) {
-    frame.assign(head).append(std::to_string(part)).append(",\"data\":");
-    appendJsonString(frame, answerText.substr(part * kAnswerPartBytes, kAnswerPartBytes));
-    frame += '}';
-    write(frame);
-  }
 }
 
 std::string errorFrame(const MessageError& error) { return json{{"id", error.id}, {"error", error.message}}.dump(); }

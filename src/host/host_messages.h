@@ -102,9 +102,4 @@ bool readPageGone(const nlohmann::json& message, PageTag& page);
 // is missing or of the wrong type, or the method is unknown.
 bool parseRequest(nlohmann::json& message, HostRequest& request, MessageError& error);
 
-// Hands `write` the frames that carry `answerText` for `id`, in order: one, or parts of at
-// most kMaxAnswerFrame each, made one at a time.
-void writeAnswerFrames(const nlohmann::json& id, std::string_view answerText,
-                       const std::function<void(const std::string&)>& write);
-
 std::string errorFrame(const MessageError& error);

@@ -1,6 +1,7 @@
 #include "host/host_session.h"
 
 #include "host/served_origin.h"
+#include "platform/page_memory.h"
 #include "result_codes.h"
 
 namespace {
@@ -10,15 +11,29 @@ const std::optional<std::string>& argument(const HostRequest& request, std::size
   return index < request.args.size() ? request.args[index] : absent;
 }
 
-// The answer text after its prefix; the request's document hex goes as soon as the engine has
-// read it, so that it and the signed document are never held together.
-class AnswerAfterTemplate : public StringHexOutput {
+// The signed document kept as canonical text until its frames are made. The request's
+// document hex goes as the engine reads it (its pages behind the reader, a step at a time)
+// and whole once read, so that it is never held beside the parsed document or the signed one.
+class SignedDocumentKept : public HexOutput {
  public:
-  AnswerAfterTemplate(std::string& answer, std::string& documentHex) : StringHexOutput(answer), documentHex(documentHex) {}
+  explicit SignedDocumentKept(std::string& documentHex) : documentHex(documentHex) {}
+  bool take(ChunkedText& canonical) override {
+    document = std::move(canonical);
+    return true;
+  }
+  void templateReadUpTo(std::size_t characters) override {
+    if (characters < released + kReleaseStep) return;
+    releaseWholePages(documentHex.data() + released, characters - released);
+    released = characters;
+  }
   void templateRead() override { std::string().swap(documentHex); }
 
+  ChunkedText document;
+
  private:
+  static constexpr std::size_t kReleaseStep = 1u << 20;
   std::string& documentHex;
+  std::size_t released = 0;
 };
 
 bool isSigning(const HostRequest& request) { return request.method == "signApproval" || request.method == "signReceipt"; }
@@ -59,11 +74,11 @@ HostSession::Step HostSession::answerAtOnce(const HostRequest& request, std::str
   return Step::NeedsUser;
 }
 
-std::string HostSession::serveWithUser(HostRequest& request, const std::function<bool()>& cancelled) {
+HostAnswer HostSession::serveWithUser(HostRequest& request, const std::function<bool()>& cancelled) {
   windows.showOrigin(request.origin);
-  if (request.method == "getCertificate") return chooseCertificate(request, cancelled);
+  if (request.method == "getCertificate") return {chooseCertificate(request, cancelled), {}};
   // The page's choice may have been forgotten while the request waited.
-  if (!consent.allows(request, *argument(request, 0))) return answerPrefix(kNoCertificateChosen);
+  if (!consent.allows(request, *argument(request, 0))) return {answerPrefix(kNoCertificateChosen), {}};
   return sign(request);
 }
 
@@ -76,19 +91,18 @@ std::string HostSession::chooseCertificate(const HostRequest& request, const std
 // The key's own prompt, where it asks for a password or PIN, is the user's confirmation; a key
 // that asks for nothing signs only after the confirmation window. The signature is made before
 // that window, but nothing of it leaves the host unless the user confirms.
-std::string HostSession::sign(HostRequest& request) {
+HostAnswer HostSession::sign(HostRequest& request) {
   const std::string& certificateText = *argument(request, 0);
   std::string& documentHex = *request.args[1];
   const bool approval = request.method == "signApproval";
   const int promptsBefore = windows.keyPromptsShown();
-  std::string answer = answerPrefix(kOk);
-  AnswerAfterTemplate payload(answer, documentHex);
-  const int code = approval ? methods.signApproval(certificateText, documentHex, payload)
-                            : methods.signReceipt(certificateText, documentHex, payload);
-  if (code != kOk) return answerPrefix(code);
+  SignedDocumentKept kept(documentHex);
+  const int code = approval ? methods.signApproval(certificateText, documentHex, kept)
+                            : methods.signReceipt(certificateText, documentHex, kept);
+  if (code != kOk) return {answerPrefix(code), {}};
   if (windows.keyPromptsShown() == promptsBefore &&
       !windows.confirmSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
-    return answerPrefix(kSigningRejected);
+    return {answerPrefix(kSigningRejected), {}};
   }
-  return answer;  // moved out: it holds the whole signed document
+  return {answerPrefix(kOk), std::move(kept.document)};
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/answer_frames.h"
 #include "host/host_messages.h"
 #include "host/page_consent.h"
 #include "methods/page_methods.h"
@@ -27,16 +28,16 @@ class HostSession {
   // checks before anyone is asked.
   Step answerAtOnce(const HostRequest& request, std::string& answerText, MessageError& error);
 
-  // The answer text for a request that needs the user: a certificate choice, or a signature
+  // The answer for a request that needs the user: a certificate choice, or a signature
   // confirmed by the key's prompt or by the confirmation window. A choice made while
   // `cancelled` says true is not remembered.
-  std::string serveWithUser(HostRequest& request, const std::function<bool()>& cancelled);
+  HostAnswer serveWithUser(HostRequest& request, const std::function<bool()>& cancelled);
 
   void forgetPage(const PageTag& page) { consent.forget(page); }
 
  private:
   std::string chooseCertificate(const HostRequest& request, const std::function<bool()>& cancelled);
-  std::string sign(HostRequest& request);
+  HostAnswer sign(HostRequest& request);
 
   PageMethods methods;
   PageConsent consent;

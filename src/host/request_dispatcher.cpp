@@ -75,13 +75,13 @@ void RequestDispatcher::serveWaiting() {
   while (!waiting.empty() && !stopped) {
     HostRequest request = takeWaiting(waiting.begin());
     current = Current{request.id, request.method, request.page};
-    const std::string answerText = session.serveWithUser(request, [this] { return current->cancelled; });
+    HostAnswer answer = session.serveWithUser(request, [this] { return current->cancelled; });
     const bool cancelled = current->cancelled;
     current.reset();
     if (cancelled) {
       writeError(request.id, kPageGone);
     } else {
-      writeAnswerFrames(request.id, answerText, write);
+      writeAnswerFrames(request.id, answer, write);
     }
   }
 }

@@ -22,3 +22,15 @@ class PageMemory {
   void* block;
   std::size_t bytes;
 };
+
+// Gives the system back the whole pages inside [begin, begin + bytes), memory of the caller's
+// that it will not read again (what is read there afterwards is unspecified). The caller's
+// allocation stays its own and is freed as usual.
+void releaseWholePages(char* begin, std::size_t bytes);
+
+// Each platform's own part of the above.
+namespace pageRelease {
+std::size_t pageSize();
+// `pages` starts a page and `bytes` is a whole number of pages.
+void discard(void* pages, std::size_t bytes);
+}  // namespace pageRelease

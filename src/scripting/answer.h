@@ -19,7 +19,7 @@ inline nsresult handOutAnswer(const MethodAnswer& methodAnswer, char** answer) {
 
 // The answer of a signing, built in browser memory: answerPrefix(0), then the hex text the
 // engine writes into the room it reserves. Memory not handed out is freed.
-class BrowserAnswer : public HexOutput {
+class BrowserAnswer : public ReservedHexOutput {
  public:
   BrowserAnswer() = default;
   BrowserAnswer(const BrowserAnswer&) = delete;

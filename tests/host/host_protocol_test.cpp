@@ -332,9 +332,10 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
   EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen->substr(2), root));
 }
 
-// A 100 MiB request is read without copies of its document: the host's peak stays near twice
-// the request (the document's hex, then the signed document's hex beside it).
-TEST_F(HostProtocol, LargeRequestPeakStaysNearTwiceItsSize) {
+// A 100 MiB request is read without copies of its document, its pages given back as the
+// parser passes them, and the signed document becomes hex only frame by frame: the host's peak
+// stays near the request's size (the template's twice, as xmlsec1's own).
+TEST_F(HostProtocol, LargeRequestPeakStaysNearItsSize) {
   if (HOST_UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory resident";
   const std::string certificateText = chosenIn(1);
   TemplateParts parts;
@@ -350,7 +351,7 @@ TEST_F(HostProtocol, LargeRequestPeakStaysNearTwiceItsSize) {
   const double peakPerRequest = static_cast<double>(host->peakResidentKilobytes() - before) / requestKilobytes;
   RecordProperty("peak_above_baseline_per_request_size", std::to_string(peakPerRequest));
   std::printf("peak above the baseline: %.2f x the request\n", peakPerRequest);
-  EXPECT_LT(peakPerRequest, 2.5);
+  EXPECT_LT(peakPerRequest, 1.3);
 }
 
 TEST_F(HostProtocol, EndOfInputDuringTheDialogEndsTheHost) {

@@ -1,6 +1,7 @@
 #include "platform/page_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -14,3 +15,7 @@ void PageMemory::release() {
   if (block != nullptr) munmap(block, bytes);
   block = nullptr;
 }
+
+std::size_t pageRelease::pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+void pageRelease::discard(void* pages, std::size_t bytes) { madvise(pages, bytes, MADV_DONTNEED); }

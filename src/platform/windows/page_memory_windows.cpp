@@ -13,3 +13,15 @@ void PageMemory::release() {
   if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
   block = nullptr;
 }
+
+std::size_t pageRelease::pageSize() {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  return system.dwPageSize;
+}
+
+// MEM_RESET tells the system the contents are not needed; unlocking pages that are not
+// locked takes them out of the working set at once.
+void pageRelease::discard(void* pages, std::size_t bytes) {
+  if (VirtualAlloc(pages, bytes, MEM_RESET, PAGE_READWRITE) != nullptr) VirtualUnlock(pages, bytes);
+}
