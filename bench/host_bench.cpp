@@ -41,12 +41,16 @@ void HostRequestIntake(benchmark::State& state) {
   state.counters["host_faults"] = perRequest(static_cast<double>(host.minorFaults() - hostFaultsBefore));
 }
 
-// The host writing a signed document's answer as frames, in process: the answer text of a
-// signature over a template of that size, in parts, to a sink that keeps only the count.
+// The host writing a signed document's answer as frames, in process: the document's canonical
+// text (here a template of that size) made hex part by part, to a sink that keeps only the count.
 void HostAnswerFrames(benchmark::State& state) {
-  const std::string answer = "0|" + toHex(signatureTemplate(static_cast<std::size_t>(state.range(0)), false));
+  const std::string document = signatureTemplate(static_cast<std::size_t>(state.range(0)), false);
   std::size_t written = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    HostAnswer answer{"0|", {}};
+    answer.signedDocument.write(document);
+    state.ResumeTiming();
     writeAnswerFrames(1, answer, [&written](const std::string& frame) { written += frame.size(); });
   }
   benchmark::DoNotOptimize(written);

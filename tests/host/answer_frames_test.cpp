@@ -73,10 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"PemWithLineFeedsAndQuotes", "0|-----BEGIN\n\"AB\\\"\n-----END\n", 0, 1},
                     AnswerCase{"TextFillingOnePart", std::string(kPart, 'A'), 0, 1},
                     AnswerCase{"TextOneOverAPart", std::string(kPart + 1, 'A'), 0, 2},
+                    AnswerCase{"EscapesAcrossAPartsEnd", std::string(kPart - 2, 'A') + "\"\n\\\"", 0, 2},
                     AnswerCase{"SmallSignedDocument", "0|", 1, 1},
                     AnswerCase{"SignedDocumentFillingOnePart", "0|", (kPart - 2) / 2, 1},
                     AnswerCase{"SignedDocumentOneByteOverAPart", "0|", (kPart - 2) / 2 + 1, 2},
-                    AnswerCase{"SignedDocumentOfManyPiecesAndParts", "0|", (3u << 20) + 7, 13}),
+                    AnswerCase{"SignedDocumentOfManyPiecesAndParts", "0|", (3u << 20) + 7, 13},
+                    AnswerCase{"ByteSplitByAPartsEndAfterOddText", "0|x", kPart / 2, 2}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
