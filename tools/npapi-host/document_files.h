@@ -23,7 +23,9 @@ class DocumentFiles {
   Written writeFromHex(const std::string& path, std::string_view hex);
 
  private:
-  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  // Bytes read or written at a time: enough to keep the calls few, small enough not to add a
+  // resident mebibyte to a large signing's peak.
+  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
   std::unique_ptr<char[]> hexText;
   std::size_t hexCapacity = 0;
