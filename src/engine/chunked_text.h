@@ -14,12 +14,19 @@
 
 class ChunkedText : public CanonicalSink {
  public:
+  // A huge page, where the system has them.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+
+  // The chunks that text of `expectedBytes` would fill take large pages; the rest, a small
+  // text's or the last partly filled one, take no more memory than is written in them.
   ChunkedText() = default;
+  explicit ChunkedText(std::size_t expectedBytes) : largeChunks(expectedBytes / kChunkBytes) {}
   ChunkedText(ChunkedText&& other) noexcept
-      : chunks(std::move(other.chunks)), length(std::exchange(other.length, 0)) {}
+      : chunks(std::move(other.chunks)), length(std::exchange(other.length, 0)), largeChunks(other.largeChunks) {}
   ChunkedText& operator=(ChunkedText&& other) noexcept {
     chunks = std::move(other.chunks);
     length = std::exchange(other.length, 0);
+    largeChunks = other.largeChunks;
     return *this;
   }
 
@@ -38,7 +45,7 @@ class ChunkedText : public CanonicalSink {
   }
 
  private:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
   std::vector<PageMemory> chunks;
   std::size_t length = 0;
+  std::size_t largeChunks = 0;
 };

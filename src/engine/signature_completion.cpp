@@ -74,6 +74,7 @@ int SignatureCompletion::run(TextArgument certificateText, TextArgument document
 }
 
 int SignatureCompletion::readTemplate(std::string_view documentHex, HexOutput& output) {
+  templateBytes = documentHex.size() / 2;
   return parseTemplateHex(documentHex, document, [&output](std::size_t characters) { output.templateReadUpTo(characters); });
 }
 
@@ -176,9 +177,9 @@ void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64
 }
 
 // The canonical text is kept in pieces until the tree is gone; the output then takes it, so
-// the document is never held three times.
+// the document is never held three times. It is about as long as the template.
 int SignatureCompletion::writeSignedDocument(HexOutput& output) {
-  ChunkedText canonical;
+  ChunkedText canonical(templateBytes);
   if (!writeCanonicalDocument(document.get(), Comments::Without, canonical) || canonical.size() == 0) {
     return kTemplateRejected;
   }

@@ -36,6 +36,7 @@ class SignatureCompletion {
   Commitment commitment;
   ElementIds ids = ElementIds::generate();
   XmlDocPtr document;
+  std::size_t templateBytes = 0;
   SignatureParts parts;
   xmlNs* dsig = nullptr;
   const SignatureMethod* method = nullptr;

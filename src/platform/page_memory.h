@@ -7,8 +7,13 @@
 
 class PageMemory {
  public:
+  // Large: in the system's large pages where it gives them without a privilege (Linux's
+  // transparent huge pages; small pages on Windows). A large page is taken whole at the first
+  // byte written in it: they suit blocks that will be filled.
+  enum class Pages { Small, Large };
+
   // Throws std::bad_alloc when the system has no memory to give.
-  explicit PageMemory(std::size_t bytes);
+  explicit PageMemory(std::size_t bytes, Pages pages = Pages::Small);
   PageMemory(PageMemory&& other) noexcept : block(other.block), bytes(other.bytes) { other.block = nullptr; }
   PageMemory& operator=(PageMemory&& other) noexcept;
   PageMemory(const PageMemory&) = delete;

@@ -145,21 +145,26 @@ TEST(CanonicalXml, RefusesWhatHasNoCanonicalForm) {
 
 namespace {
 
-// Pieces that end exactly at, just before and just past the chunk boundaries.
+// Pieces that end exactly at, just before and just past the chunk boundaries, in a text
+// expected small, one expected as long as some of its chunks (large pages for those) and one
+// expected longer than it turns out.
 TEST(ChunkedText, GivesBackWhatWasWrittenInOrderWhateverThePieces) {
-  std::string expected;
-  ChunkedText text;
-  for (const std::size_t length : {std::size_t{1} << 20, std::size_t{1}, (std::size_t{1} << 20) - 1, std::size_t{3},
-                                   std::size_t{5} << 20, std::size_t{0}, std::size_t{7}}) {
-    const std::string piece(length, static_cast<char>('a' + expected.size() % 26));
-    text.write(piece);
-    expected += piece;
+  constexpr std::size_t kChunk = ChunkedText::kChunkBytes;
+  for (const std::size_t expectedBytes : {std::size_t{0}, 2 * kChunk + 5, 9 * kChunk}) {
+    std::string expected;
+    ChunkedText text(expectedBytes);
+    for (const std::size_t length : {kChunk, std::size_t{1}, kChunk - 1, std::size_t{3}, 3 * kChunk, std::size_t{0},
+                                     std::size_t{7}}) {
+      const std::string piece(length, static_cast<char>('a' + expected.size() % 26));
+      text.write(piece);
+      expected += piece;
+    }
+    ASSERT_EQ(text.size(), expected.size());
+    std::string drained;
+    text.drain([&drained](std::string_view piece) { drained += piece; });
+    EXPECT_EQ(drained, expected);
+    EXPECT_EQ(text.size(), 0u);
   }
-  ASSERT_EQ(text.size(), expected.size());
-  std::string drained;
-  text.drain([&drained](std::string_view piece) { drained += piece; });
-  EXPECT_EQ(drained, expected);
-  EXPECT_EQ(text.size(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The allocation functions of the host processes (the native messaging host, npapi-host):
-// blocks of megabytes (a request's document, the signed answer, the engine's buffers for them)
-// in large pages, every other block from malloc as before. A 100 MB block then costs some
-// fifty page faults instead of twenty-five thousand, and on a virtual machine those faults
-// cost more than the work done in the block. Only executables link this: a library loaded by
-// a browser leaves the browser's allocator alone.
+// blocks of megabytes (a request's document, the signed answer) in large pages, every other
+// block from malloc as before. A 100 MB block then costs some fifty page faults instead of
+// twenty-five thousand. Only executables link this: a library loaded by a browser leaves the
+// browser's allocator alone.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -11,29 +10,12 @@
 #include <mutex>
 #include <new>
 
+#include "platform/linux/huge_page_mapping.h"
+
 namespace {
 
-// The size of a transparent huge page on x86-64 and arm64 with 4 KiB pages, and the smallest
-// block worth one.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = hugePages::kSize;
 constexpr std::size_t kPage = 4096;
-
-std::size_t roundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
-
-// A mapping aligned to a huge page and marked for them: where the kernel's transparent huge
-// pages are on "madvise" (Debian's default) only marked memory gets them. Its end is not
-// rounded up to one: the last part, smaller than a huge page, takes small pages and no more
-// memory than it uses.
-char* mapHugePages(std::size_t size) {
-  void* area = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return nullptr;
-  auto* start = static_cast<char*>(area);
-  char* aligned = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage));
-  if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
-  munmap(aligned + size, static_cast<std::size_t>(start + kHugePage - aligned));
-  madvise(aligned, size, MADV_HUGEPAGE);
-  return aligned;
-}
 
 // The large blocks alive: few at a time, so a small table with no allocation of its own; it is
 // never destroyed, so that blocks freed during the process's exit still find theirs.
@@ -49,8 +31,8 @@ std::mutex& largeBlocksLock() {
 }
 
 void* allocateLarge(std::size_t wanted) {
-  const std::size_t size = roundUp(wanted, kPage);
-  char* block = mapHugePages(size);
+  const std::size_t size = hugePages::roundUp(wanted, kPage);
+  char* block = hugePages::map(size);
   if (block == nullptr) return nullptr;
   const std::lock_guard<std::mutex> hold(largeBlocksLock());
   for (LargeBlock& slot : largeBlocks) {

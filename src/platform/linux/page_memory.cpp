@@ -5,10 +5,16 @@
 
 #include <new>
 
-PageMemory::PageMemory(std::size_t bytes) : block(nullptr), bytes(bytes) {
-  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  block = mapped;
+#include "platform/linux/huge_page_mapping.h"
+
+PageMemory::PageMemory(std::size_t bytes, Pages pages) : block(nullptr), bytes(bytes) {
+  if (pages == Pages::Large) {
+    block = hugePages::map(bytes);
+  } else {
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    block = mapped == MAP_FAILED ? nullptr : mapped;
+  }
+  if (block == nullptr) throw std::bad_alloc();
 }
 
 void PageMemory::release() {

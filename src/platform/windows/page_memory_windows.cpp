@@ -4,7 +4,8 @@
 
 #include "platform/cryptoapi.h"
 
-PageMemory::PageMemory(std::size_t bytes) : block(nullptr), bytes(bytes) {
+// Windows gives large pages only to a process holding the privilege to lock memory.
+PageMemory::PageMemory(std::size_t bytes, Pages) : block(nullptr), bytes(bytes) {
   block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (block == nullptr) throw std::bad_alloc();
 }
