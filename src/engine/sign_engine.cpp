@@ -33,7 +33,7 @@ int SignEngine::chooseCertificate(std::string& certificateText) {
 }
 
 int SignEngine::completeSignature(TextArgument certificateText, TextArgument documentHex, Commitment commitment,
-                                  HexOutput& output) {
+                                  SignedDocumentOutput& output) {
   try {
     const LibxmlCallScope scope;
     SignatureCompletion completion(commitment);

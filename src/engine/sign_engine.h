@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/hex_output.h"
+#include "engine/signed_document_output.h"
 
 // A text argument of a method; absent when the page passed none (or no text).
 using TextArgument = std::optional<std::string_view>;
@@ -33,7 +33,7 @@ class SignEngine {
   // asked for room only then). Other results: 6 (a text absent), 7, 21, 33, 34, 90 (see the
   // result codes). Each text ends at its first zero character, if it has one.
   int completeSignature(TextArgument certificateText, TextArgument documentHex,
-                        Commitment commitment, HexOutput& output);
+                        Commitment commitment, SignedDocumentOutput& output);
 
   // The same with zero-terminated texts (null: absent), the hex text into a string.
   int completeSignature(const char* certificateText, const char* documentHex, Commitment commitment,

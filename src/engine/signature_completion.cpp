@@ -61,7 +61,7 @@ std::string_view upToZero(std::string_view text) { return text.substr(0, std::mi
 
 }  // namespace
 
-int SignatureCompletion::run(TextArgument certificateText, TextArgument documentHex, HexOutput& output) {
+int SignatureCompletion::run(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& output) {
   if (!certificateText || !documentHex) return kMissingArgument;
   const std::string certificate(upToZero(*certificateText));
   if (const int code = readTemplate(upToZero(*documentHex), output); code != kOk) return code;
@@ -73,9 +73,10 @@ int SignatureCompletion::run(TextArgument certificateText, TextArgument document
   return writeSignedDocument(output);
 }
 
-int SignatureCompletion::readTemplate(std::string_view documentHex, HexOutput& output) {
+int SignatureCompletion::readTemplate(std::string_view documentHex, SignedDocumentOutput& output) {
   templateBytes = documentHex.size() / 2;
-  return parseTemplateHex(documentHex, document, [&output](std::size_t characters) { output.templateReadUpTo(characters); });
+  return parseTemplateHex(documentHex, document,
+                          [&output](std::size_t characters) { output.templateReadUpTo(characters); });
 }
 
 int SignatureCompletion::examineTemplate() {
@@ -178,7 +179,7 @@ void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64
 
 // The canonical text is kept in pieces until the tree is gone; the output then takes it, so
 // the document is never held three times. It is about as long as the template.
-int SignatureCompletion::writeSignedDocument(HexOutput& output) {
+int SignatureCompletion::writeSignedDocument(SignedDocumentOutput& output) {
   ChunkedText canonical(templateBytes);
   if (!writeCanonicalDocument(document.get(), Comments::Without, canonical) || canonical.size() == 0) {
     return kTemplateRejected;

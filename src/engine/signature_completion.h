@@ -8,7 +8,7 @@
 
 #include "engine/canonical_xml.h"
 #include "engine/element_ids.h"
-#include "engine/hex_output.h"
+#include "engine/signed_document_output.h"
 #include "engine/libxml_handles.h"
 #include "engine/sign_engine.h"
 #include "engine/signature_method.h"
@@ -20,17 +20,17 @@ class SignatureCompletion {
 
   // Absent texts answer 6. The certificate text ends at its first zero character, as the
   // text the page's method passes does; so does the document's hex text.
-  int run(TextArgument certificateText, TextArgument documentHex, HexOutput& output);
+  int run(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& output);
 
  private:
-  int readTemplate(std::string_view documentHex, HexOutput& output);
+  int readTemplate(std::string_view documentHex, SignedDocumentOutput& output);
   int examineTemplate();
   int examineMethods();
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);
   void placeSignatureValue(const std::string& signatureBase64);
-  int writeSignedDocument(HexOutput& output);
+  int writeSignedDocument(SignedDocumentOutput& output);
   std::string signatureTarget();
 
   Commitment commitment;

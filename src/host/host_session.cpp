@@ -14,7 +14,7 @@ const std::optional<std::string>& argument(const HostRequest& request, std::size
 // The signed document kept as canonical text until its frames are made. The request's
 // document hex goes as the engine reads it (its pages behind the reader, a step at a time)
 // and whole once read, so that it is never held beside the parsed document or the signed one.
-class SignedDocumentKept : public HexOutput {
+class SignedDocumentKept : public SignedDocumentOutput {
  public:
   explicit SignedDocumentKept(std::string& documentHex) : documentHex(documentHex) {}
   bool take(ChunkedText& canonical) override {

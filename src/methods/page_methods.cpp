@@ -17,10 +17,10 @@ MethodAnswer PageMethods::getCertificate() {
   return answer;
 }
 
-int PageMethods::signApproval(TextArgument certificateText, TextArgument documentHex, HexOutput& payload) {
+int PageMethods::signApproval(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& payload) {
   return engine.completeSignature(certificateText, documentHex, Commitment::ProofOfApproval, payload);
 }
 
-int PageMethods::signReceipt(TextArgument certificateText, TextArgument documentHex, HexOutput& payload) {
+int PageMethods::signReceipt(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& payload) {
   return engine.completeSignature(certificateText, documentHex, Commitment::ProofOfReceipt, payload);
 }

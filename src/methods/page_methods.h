@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/hex_output.h"
+#include "engine/signed_document_output.h"
 #include "engine/sign_engine.h"
 
 struct MethodAnswer {
@@ -26,8 +26,8 @@ class PageMethods {
   MethodAnswer getCertificate();
   // The code; on 0 the signed document's hex text, the payload, is in `payload` (which the
   // front end's answer text carries after answerPrefix(0)). Absent texts answer 6.
-  int signApproval(TextArgument certificateText, TextArgument documentHex, HexOutput& payload);
-  int signReceipt(TextArgument certificateText, TextArgument documentHex, HexOutput& payload);
+  int signApproval(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& payload);
+  int signReceipt(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& payload);
 
   SignEngine engine;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/hex_output.h"
+#include "engine/signed_document_output.h"
 #include "methods/page_methods.h"
 #include "platform/xpcom.h"
 

@@ -8,9 +8,9 @@
 
 #include "engine/chunked_text.h"
 
-class HexOutput {
+class SignedDocumentOutput {
  public:
-  virtual ~HexOutput() = default;
+  virtual ~SignedDocumentOutput() = default;
   // Takes the signed document's canonical text; false when there is no memory for it.
   virtual bool take(ChunkedText& canonical) = 0;
   // The template's hex text before `characters` has been read and is not looked at again: a
@@ -23,7 +23,7 @@ class HexOutput {
 
 // Writes the text as hex into room reserved once its length is known, so the text is written
 // exactly once; each piece of the canonical text goes as soon as it is written.
-class ReservedHexOutput : public HexOutput {
+class ReservedHexOutput : public SignedDocumentOutput {
  public:
   bool take(ChunkedText& canonical) override;
   // Room for `digits` characters; null when there is no memory for them.

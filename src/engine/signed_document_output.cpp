@@ -1,4 +1,4 @@
-#include "engine/hex_output.h"
+#include "engine/signed_document_output.h"
 
 #include "encoding/hex_codec.h"
 
