@@ -1,6 +1,8 @@
-// A window that opens under the user's typing must not take the keys meant for the page: its
-// accepting controls work, and the focus moves to them, only a moment after it is shown.
-// Cancelling (Escape, the close box) works at once.
+// A window that opens under the user's typing must not take the keys meant for the page. It
+// arms once: its controls take no key and no click until it has been shown for a moment *and*
+// no key has moved for a moment (every key event before then, auto-repeat included, starts the
+// wait again), and a key that was down before it armed does nothing when it is released or
+// repeats. Once armed it stays armed. Escape cancels at once.
 #pragma once
 
 #include <initializer_list>
@@ -9,7 +11,7 @@ class QWidget;
 
 inline constexpr int kAcceptanceDelayMilliseconds = 600;
 
-// Disables `controls` and the window's buttons from when `window` is shown until the delay has
-// passed, then enables them and gives `focus` the keyboard. Call it once the window's buttons
-// exist.
+// Disables `controls` and the window's buttons until `window` arms, then enables them and gives
+// `focus` the keyboard (none: the focus stays where it is, on no button). Call it once the
+// window's buttons exist.
 void delayAcceptance(QWidget* window, std::initializer_list<QWidget*> controls, QWidget* focus);

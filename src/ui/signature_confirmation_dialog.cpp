@@ -1,6 +1,6 @@
 #include "ui/signature_confirmation_dialog.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,10 +20,18 @@ const char* questionFor(RequestedSignature signature) {
                                                    : "Podpisać dokument jako dowód odbioru?";
 }
 
+QPushButton* newButton(const char* text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
 }  // namespace
 
 SignatureConfirmationDialog::SignatureConfirmationDialog(const std::string& requestingOrigin, RequestedSignature signature)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      signButton(newButton(kSignButton, "signButton", this)),
+      cancelButton(newButton(kCancelButton, "cancelButton", this)) {
   setWindowTitle(QString::fromUtf8(kCaption));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -31,16 +39,21 @@ SignatureConfirmationDialog::SignatureConfirmationDialog(const std::string& requ
   auto* question = new QLabel(QString::fromUtf8(questionFor(signature)), this);
   question->setObjectName(QStringLiteral("question"));
   layout->addWidget(question);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* sign = buttons->addButton(QString::fromUtf8(kSignButton), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QString::fromUtf8(kCancelButton), QDialogButtonBox::RejectRole);
-  sign->setObjectName(QStringLiteral("signButton"));
-  cancel->setObjectName(QStringLiteral("cancelButton"));
-  sign->setDefault(true);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  delayAcceptance(this, {sign}, sign);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(signButton);
+  buttons->addWidget(cancelButton);
+  layout->addLayout(buttons);
+  connect(signButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  delayAcceptance(this, {}, nullptr);
+}
+
+// Showing a dialog makes its first button the default; here none is, until the focus is on it.
+void SignatureConfirmationDialog::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  signButton->setDefault(false);
+  cancelButton->setDefault(false);
 }
 
 bool confirmSignature(const std::string& requestingOrigin, RequestedSignature signature) {

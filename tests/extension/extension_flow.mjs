@@ -82,7 +82,7 @@ async function noDialogFor(seconds) {
 }
 const CHOOSE_FIRST_ROW = "Tab Tab space Return";  // OK has the focus, then Cancel, then the list
 const CANCEL = "Escape";
-const SIGN = "Return";
+const SIGN = "Tab Return";  // no default button: the user moves to "Podpisz" first
 const within = (promise, seconds, what) => Promise.race([promise,
   new Promise((resolve, reject) => setTimeout(() => reject(new Error(`${what}: no answer in ${seconds} s`)), seconds * 1000))]);
 

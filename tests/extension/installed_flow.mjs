@@ -83,7 +83,7 @@ try {
     expect((await nextStatus()).endsWith("(kod 0)"), true, "status after the choice");
     await page.waitForFunction(() => document.getElementById("template").value.includes("Signature"), { timeout: 5000 });
     await page.click("#approve");
-    await answerWindow("Potwierdzenie podpisu", "Return");
+    await answerWindow("Potwierdzenie podpisu", "Tab Return");
     expect((await nextStatus()).endsWith("(kod 0)"), true, "status after signing");
     const file = path.join(work, "signed.xml");
     fs.writeFileSync(file, await page.$eval("#result", (element) => element.value));

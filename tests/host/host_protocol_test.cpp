@@ -67,7 +67,7 @@ class HostProtocol : public TemporaryStore {
   }
 
   // A signing request with the confirmation window answered by `keys`.
-  std::optional<std::string> signConfirmed(const json& signing, const std::string& keys = "Return",
+  std::optional<std::string> signConfirmed(const json& signing, const std::string& keys = kSign,
                                            std::size_t partBytes = 1 << 20) {
     host->sendRequest(signing, partBytes);
     EXPECT_TRUE(answerConfirmation(keys));
@@ -268,7 +268,7 @@ TEST_F(HostProtocol, EachSignatureIsConfirmedAndCancelAnswers34) {
   const json signing = json::array({certificateText, toHex(templateText())});
   EXPECT_EQ(signConfirmed(request(2, "signApproval", signing), "Escape"), "34");
   EXPECT_EQ(signConfirmed(request(3, "signReceipt", signing), "Escape"), "34");
-  EXPECT_EQ(signConfirmed(request(4, "signApproval", signing), "Return").value_or("").substr(0, 2), "0|");
+  EXPECT_EQ(signConfirmed(request(4, "signApproval", signing), kSign).value_or("").substr(0, 2), "0|");
 }
 
 // One window at a time, first come first served; what needs no window is answered at once;
@@ -322,7 +322,7 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
   TemplateParts parts;
   parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
   const std::optional<std::string> answer = signConfirmed(
-      request(2, "signApproval", json::array({chosen->substr(2), toHex(templateText(parts))}), kOtherOrigin), "Return",
+      request(2, "signApproval", json::array({chosen->substr(2), toHex(templateText(parts))}), kOtherOrigin), kSign,
       4u << 20);
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->substr(0, 2), "0|");
@@ -344,7 +344,7 @@ TEST_F(HostProtocol, LargeRequestPeakStaysNearItsSize) {
   parts = {};
   const long before = host->peakResidentKilobytes();
   const std::optional<std::string> answer =
-      signConfirmed(request(2, "signApproval", json::array({certificateText, documentHex})), "Return", 8u << 20);
+      signConfirmed(request(2, "signApproval", json::array({certificateText, documentHex})), kSign, 8u << 20);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->substr(0, 2), "0|");
   const double requestKilobytes = static_cast<double>(documentHex.size()) / 1024;

@@ -18,8 +18,11 @@ bool noWindowFor(const std::string& title, int seconds);
 bool answerWindow(const std::string& title, const std::string& keys);
 // kChooseFirstRow, or "Escape".
 bool answerCertificateDialog(const std::string& keys);
-// "Return" signs, "Escape" cancels.
+// kSign signs, "Escape" cancels.
 bool answerConfirmation(const std::string& keys);
+
+// The confirmation has no default button: the user moves to "Podpisz", then presses Return.
+inline constexpr char kSign[] = "Tab Return";
 
 // OK has the focus, then Cancel, then the list.
 inline constexpr char kChooseFirstRow[] = "Tab Tab space Return";

@@ -2,7 +2,10 @@
 // confirmation of a signature, and no keys taken in the first moment after a window shows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -59,7 +62,25 @@ TEST(HostWindows, CertificateDialogTakesNoKeysInItsFirstMoment) {
   EXPECT_EQ(chosen, context.certificates[0].certificateText);
 }
 
-TEST(HostWindows, ConfirmationSignsOnReturnAfterTheDelayAndCancelsOnEscape) {
+// A key event as the keyboard sends it: to the widget with the focus, else to the window.
+void sendKey(QWidget* window, QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+  QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+  QApplication::sendEvent(target, &event);
+}
+
+void pressAndRelease(QWidget* window, Qt::Key key) {
+  sendKey(window, QEvent::KeyPress, key);
+  sendKey(window, QEvent::KeyRelease, key);
+}
+
+// Waits as a user does until the window takes keys: its buttons enabled.
+void waitUntilArmed(QWidget* window) {
+  auto* button = window->findChild<QPushButton*>();
+  ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 5000));
+}
+
+TEST(HostWindows, ConfirmationHasNoDefaultButtonAndSignsOnlyOnceTheUserMovesToPodpisz) {
   whenModal([](QWidget* window) {
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Potwierdzenie podpisu"));
     EXPECT_TRUE(window->findChild<QLabel*>("question")->text().contains(QString::fromUtf8("dowód odbioru")));
@@ -67,19 +88,73 @@ TEST(HostWindows, ConfirmationSignsOnReturnAfterTheDelayAndCancelsOnEscape) {
     auto* sign = window->findChild<QPushButton*>("signButton");
     EXPECT_EQ(sign->text(), QString::fromUtf8("Podpisz"));
     EXPECT_EQ(window->findChild<QPushButton*>("cancelButton")->text(), QString::fromUtf8("Anuluj"));
-    QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(window->isVisible()) << "Return signed before the delay";
-    QTest::qWait(kAcceptanceDelayMilliseconds + 200);
+    waitUntilArmed(window);
+    EXPECT_FALSE(sign->hasFocus());
+    EXPECT_FALSE(sign->isDefault());
+    pressAndRelease(window, Qt::Key_Return);
+    pressAndRelease(window, Qt::Key_Space);
+    EXPECT_TRUE(window->isVisible()) << "Return or Space signed without the user moving to a button";
+    pressAndRelease(window, Qt::Key_Tab);
     EXPECT_TRUE(sign->hasFocus());
-    QTest::keyClick(window, Qt::Key_Return);
+    pressAndRelease(window, Qt::Key_Return);
   });
   EXPECT_TRUE(confirmSignature(kLookAlike, RequestedSignature::Receipt));
 
   whenModal([](QWidget* window) {
     EXPECT_TRUE(window->findChild<QLabel*>("question")->text().contains(QString::fromUtf8("dowód zatwierdzenia")));
-    QTest::keyClick(window, Qt::Key_Escape);
+    pressAndRelease(window, Qt::Key_Escape);
   });
   EXPECT_FALSE(confirmSignature(kLookAlike, RequestedSignature::Approval));
 }
+
+// What a page that asks the user to press keys quickly does to a window that opens under them.
+struct KeysBeforeArming {
+  const char* name;
+  int intervalMilliseconds;
+  Qt::Key key;
+  bool autoRepeat;  // a held key: repeats with no release between them
+};
+
+class WindowUnderKeys : public ::testing::TestWithParam<KeysBeforeArming> {};
+
+TEST_P(WindowUnderKeys, NeitherChoosesNorSignsAndArmsOnlyOnceTheKeysRest) {
+  const KeysBeforeArming keys = GetParam();
+  bool stayedDisarmed = true;
+  whenModal([&keys, &stayedDisarmed](QWidget* window) {
+    auto* sign = window->findChild<QPushButton*>("signButton");
+    if (keys.autoRepeat) sendKey(window, QEvent::KeyPress, keys.key);
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 3 * kAcceptanceDelayMilliseconds) {
+      if (keys.autoRepeat) {
+        sendKey(window, QEvent::KeyPress, keys.key, true);
+      } else {
+        pressAndRelease(window, keys.key);
+        pressAndRelease(window, Qt::Key_Tab);
+      }
+      stayedDisarmed = stayedDisarmed && !sign->isEnabled() && window->isVisible();
+      QTest::qWait(keys.intervalMilliseconds);
+    }
+    waitUntilArmed(window);
+    // The held key's last repeats and its release come after arming: they do nothing.
+    if (keys.autoRepeat) {
+      pressAndRelease(window, Qt::Key_Tab);
+      sendKey(window, QEvent::KeyPress, keys.key, true);
+      sendKey(window, QEvent::KeyRelease, keys.key);
+    }
+    EXPECT_TRUE(window->isVisible());
+    pressAndRelease(window, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(confirmSignature(kLookAlike, RequestedSignature::Approval)) << keys.name;
+  EXPECT_TRUE(stayedDisarmed) << keys.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysOfAPage, WindowUnderKeys,
+                         ::testing::Values(KeysBeforeArming{"ReturnEvery100ms", 100, Qt::Key_Return, false},
+                                           KeysBeforeArming{"ReturnEvery250ms", 250, Qt::Key_Return, false},
+                                           KeysBeforeArming{"SpaceEvery150ms", 150, Qt::Key_Space, false},
+                                           KeysBeforeArming{"ReturnHeld", 33, Qt::Key_Return, true},
+                                           KeysBeforeArming{"SpaceHeld", 33, Qt::Key_Space, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
