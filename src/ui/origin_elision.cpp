@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "ui/registrable_domain.h"
+
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
-constexpr std::size_t kLastLabelsKept = 2;
 
 struct OriginParts {
   std::string_view scheme;  // with "://"
@@ -21,15 +22,11 @@ OriginParts splitOrigin(std::string_view origin) {
   return {origin.substr(0, hostStart), origin.substr(hostStart, hostEnd - hostStart), origin.substr(hostEnd)};
 }
 
-// Where the host's last `count` labels begin (0 when it has no more labels than that).
-std::size_t lastLabelsStart(std::string_view host, std::size_t count) {
-  std::size_t start = host.size();
-  for (std::size_t found = 0; found < count; ++found) {
-    const std::size_t dot = start == 0 ? std::string_view::npos : host.rfind('.', start - 1);
-    if (dot == std::string_view::npos) return 0;
-    start = dot;
-  }
-  return start + 1;
+// Where the label before the one at `start` begins (0 when there is none).
+std::size_t previousLabelStart(std::string_view host, std::size_t start) {
+  if (start < 2) return 0;
+  const std::size_t dot = host.rfind('.', start - 2);
+  return dot == std::string_view::npos ? 0 : dot + 1;
 }
 
 std::string joined(const OriginParts& parts, std::string_view head, std::string_view tail) {
@@ -78,13 +75,15 @@ std::string brokenIntoLines(std::string_view text, const FitsOnLine& fits) {
 std::string elideOrigin(std::string_view origin, const FitsOnLine& fits) {
   if (fits(origin)) return std::string(origin);
   const OriginParts parts = splitOrigin(origin);
-  std::size_t tailStart = lastLabelsStart(parts.host, kLastLabelsKept);
-  if (tailStart == 0) return brokenIntoLines(origin, fits);  // no middle to leave out
+  const std::optional<std::size_t> registrable = registrableDomainStart(parts.host);
+  // No registrable name to keep (an address, a public suffix), or no middle to leave out.
+  if (!registrable || *registrable == 0) return brokenIntoLines(origin, fits);
+  std::size_t tailStart = *registrable;
   const std::string shortest = joined(parts, {}, parts.host.substr(tailStart));
   if (!fits(shortest)) return brokenIntoLines(shortest, fits);
-  for (std::size_t labels = kLastLabelsKept + 1;; ++labels) {
-    const std::size_t wider = lastLabelsStart(parts.host, labels);
-    if (wider == 0 || !fits(joined(parts, {}, parts.host.substr(wider)))) break;
+  for (std::size_t wider = previousLabelStart(parts.host, tailStart);
+       wider > 0 && fits(joined(parts, {}, parts.host.substr(wider)));
+       wider = previousLabelStart(parts.host, wider)) {
     tailStart = wider;
   }
   const std::string_view tail = parts.host.substr(tailStart);

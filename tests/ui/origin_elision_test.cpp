@@ -1,5 +1,5 @@
 // How a requesting page is named in a window of fixed width: whatever the host, its scheme,
-// its last two labels and its port are shown whole, and nothing is cut at the right.
+// its registrable domain and its port are shown whole, and nothing is cut at the right.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/origin_elision.h"
+#include "ui/registrable_domain.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ struct Case {
   std::string origin;
   std::size_t width;
   std::string shownStart;  // what the shown text begins with
-  std::string shownEnd;    // the host's last two labels and the port, at least
+  std::string shownEnd;    // the host's registrable domain and the port, at least
   bool elided;
   bool oneLine;
 };
 
-TEST(OriginElision, KeepsTheSchemeTheLastLabelsAndThePortWhole) {
+TEST(OriginElision, KeepsTheSchemeTheRegistrableDomainAndThePortWhole) {
   const std::string attacker =
       "https://login.mybank.example.com.secure-session-verification-0123456789abcdefghijkl.attacker.test";
   const std::string manyLabels = "https://a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z.bank.example.pl:8443";
@@ -78,6 +79,68 @@ TEST(OriginElision, KeepsTheSchemeTheLastLabelsAndThePortWhole) {
     for (const std::string& line : linesOf(shown)) EXPECT_TRUE(charactersPerLine(c.width)(line)) << line;
     if (!c.elided) {
       EXPECT_EQ(joined, c.origin);
+    }
+  }
+}
+
+// Look-alikes under public suffixes of two labels: what stays is the name its owner registered.
+TEST(OriginElision, KeepsTheRegistrableNameUnderTwoLabelSuffixes) {
+  const std::string front = "https://login.mybank.com.pl.secure-session-" + std::string(40, '0') + ".";
+  const std::string owner = "mybank-login-secure-authorisation-portal-0000";
+  for (const std::string suffix : {"com.pl", "co.uk", "net.pl", "org.pl", "gov.pl"}) {
+    const std::string origin = front + owner + "." + suffix;
+    const std::string shown = elideOrigin(origin, charactersPerLine(72));
+    EXPECT_NE(shown.find(kEllipsis), std::string::npos) << shown;
+    EXPECT_TRUE(endsWith(shown, "\xE2\x80\xA6" + owner + "." + suffix) ||
+                endsWith(shown, "." + owner + "." + suffix)) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+  }
+}
+
+// Hosts with no registrable domain have nothing that could be cut for them: shown whole.
+TEST(OriginElision, ShowsAddressesLocalNamesAndPublicSuffixesWhole) {
+  for (const std::string origin : {"https://192.168.100.200:8443", "https://[2001:db8::1234:5678]:8443",
+                                   "http://localhost:8080", "https://github.io", "https://com.pl"}) {
+    const std::string shown = elideOrigin(origin, charactersPerLine(12));
+    EXPECT_EQ(withoutBreaks(shown), origin) << shown;
+    EXPECT_EQ(shown.find(kEllipsis), std::string::npos) << shown;
+  }
+}
+
+struct Registrable {
+  const char* host;
+  const char* domain;  // null: none
+};
+
+// The Public Suffix List's kinds of rule: plain, two labels, wildcard, exception, private
+// registries, internationalized labels (in the ASCII form an origin has).
+TEST(RegistrableDomain, FollowsThePublicSuffixList) {
+  const Registrable cases[] = {
+      {"www.example.com", "example.com"},
+      {"example.com", "example.com"},
+      {"a.b.mybank.com.pl", "mybank.com.pl"},
+      {"secure.bank.co.uk", "bank.co.uk"},
+      {"urzad.gov.pl", "urzad.gov.pl"},
+      {"a.b.example.ck", "b.example.ck"},  // *.ck: every name under ck is a suffix
+      {"a.www.ck", "www.ck"},              // !www.ck: but www.ck is not
+      {"attacker.github.io", "attacker.github.io"},
+      {"x.y.attacker.test", "attacker.test"},  // no rule: the last label is the suffix
+      {"bank.xn--55qx5d.cn", "bank.xn--55qx5d.cn"},  // 公司.cn
+      {"www.example.com.", "example.com."},
+      {"com.pl", nullptr},
+      {"github.io", nullptr},
+      {"localhost", nullptr},
+      {"10.0.0.1", nullptr},
+      {"[::1]", nullptr},
+  };
+  for (const Registrable& c : cases) {
+    const std::string_view host = c.host;
+    const std::optional<std::size_t> start = registrableDomainStart(host);
+    if (c.domain == nullptr) {
+      EXPECT_FALSE(start.has_value()) << c.host;
+    } else {
+      ASSERT_TRUE(start.has_value()) << c.host;
+      EXPECT_EQ(host.substr(*start), c.domain) << c.host;
     }
   }
 }
