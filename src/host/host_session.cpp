@@ -88,21 +88,19 @@ std::string HostSession::chooseCertificate(const HostRequest& request, const std
   return answerText(answer);
 }
 
-// The key's own prompt, where it asks for a password or PIN, is the user's confirmation; a key
-// that asks for nothing signs only after the confirmation window. The signature is made before
-// that window, but nothing of it leaves the host unless the user confirms.
+// No key is used before the user consents: the key's own prompt, where it asks for a password
+// or PIN, is the confirmation; any other key is used only after the confirmation window.
 HostAnswer HostSession::sign(HostRequest& request) {
   const std::string& certificateText = *argument(request, 0);
   std::string& documentHex = *request.args[1];
   const bool approval = request.method == "signApproval";
-  const int promptsBefore = windows.keyPromptsShown();
+  if (!windows.beginSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
+    return {answerPrefix(kSigningRejected), {}};
+  }
   SignedDocumentKept kept(documentHex);
   const int code = approval ? methods.signApproval(certificateText, documentHex, kept)
                             : methods.signReceipt(certificateText, documentHex, kept);
+  windows.endSignature();
   if (code != kOk) return {answerPrefix(code), {}};
-  if (windows.keyPromptsShown() == promptsBefore &&
-      !windows.confirmSignature(request.origin, approval ? RequestedSignature::Approval : RequestedSignature::Receipt)) {
-    return {answerPrefix(kSigningRejected), {}};
-  }
   return {answerPrefix(kOk), std::move(kept.document)};
 }

@@ -34,11 +34,12 @@ class HostWindows {
   // The page that the following windows name.
   void showOrigin(const std::string& origin);
 
-  // How often the host's own key prompt has asked; stays 0 where the key's provider asks itself.
-  int keyPromptsShown() const;
-
-  // Whether the user confirmed; false when no window could be shown.
-  bool confirmSignature(const std::string& origin, RequestedSignature signature);
+  // Before a signature for a page; false when the user declined it and no key may be used.
+  // Where the key's provider asks by itself (Windows) the confirmation shows now. Elsewhere the
+  // key's own prompt is the confirmation, and a key that asks for nothing is used only after
+  // the confirmation, shown right before it signs; until endSignature.
+  bool beginSignature(const std::string& origin, RequestedSignature signature);
+  void endSignature();
 
  private:
   struct Windows;

@@ -42,9 +42,10 @@ void HostWindows::showOrigin(const std::string& origin) {
   windows->keyPrompt.requestingOrigin = origin;
 }
 
-int HostWindows::keyPromptsShown() const { return windows->keyPrompt.promptsAsked; }
-
-bool HostWindows::confirmSignature(const std::string& origin, RequestedSignature signature) {
-  const UiModule* module = windows->start();
-  return module != nullptr && module->confirmSignature(origin, signature);
+bool HostWindows::beginSignature(const std::string& origin, RequestedSignature signature) {
+  windows->keyPrompt.requestingOrigin = origin;
+  windows->keyPrompt.confirming = signature;
+  return true;
 }
+
+void HostWindows::endSignature() { windows->keyPrompt.confirming.reset(); }

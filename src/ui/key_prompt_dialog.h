@@ -25,6 +25,8 @@ class KeyPromptDialog : public QDialog {
 class DialogKeyPrompt : public KeyPrompt {
  public:
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
+  // Its windows ask for secrets only; confirmations are the host's (LazyKeyPrompt).
+  bool allowsKeyUse(const std::string&) override { return true; }
 
   std::string requestingOrigin;  // shown when not empty
   int promptsShown = 0;          // how often the user was asked, in this process

@@ -47,7 +47,12 @@ int LazyCertificateChooser::showModal(const CryptoContext& context, std::string&
 }
 
 KeyPrompt::Answer LazyKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
-  ++promptsAsked;
   const UiModule* module = loadedUiModule();
   return module != nullptr ? module->askSecret(request, requestingOrigin, secret) : Answer::Cancelled;
+}
+
+bool LazyKeyPrompt::allowsKeyUse(const std::string&) {
+  if (!confirming) return true;
+  const UiModule* module = loadedUiModule();
+  return module != nullptr && module->confirmSignature(requestingOrigin, *confirming);
 }

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "certs/certificate_chooser.h"
+#include <optional>
+
 #include "platform/linux/key_prompt.h"
+#include "ui/host_windows.h"
 
 struct UiModule;
 
@@ -26,7 +29,9 @@ class LazyCertificateChooser : public CertificateChooser {
 class LazyKeyPrompt : public KeyPrompt {
  public:
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
+  // The confirmation of `confirming`; yes where nothing is to be confirmed (the plugin's keys).
+  bool allowsKeyUse(const std::string& keyLabel) override;
 
   std::string requestingOrigin;  // shown when not empty
-  int promptsAsked = 0;          // how often a key asked through it, in this process
+  std::optional<RequestedSignature> confirming;  // the host's signature being made
 };

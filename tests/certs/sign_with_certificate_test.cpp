@@ -40,6 +40,7 @@ TEST_F(SignWithCertificate, PlainKeySignsSha1MostSignificantByteFirst) {
   EXPECT_EQ(signature.size(), 256u);
   EXPECT_TRUE(verifiesWithSha1(signer.get(), kData, signature));
   EXPECT_TRUE(prompt.requests.empty());
+  EXPECT_EQ(prompt.useAskedFor, std::vector<std::string>{"Signer"});
 }
 
 TEST_F(SignWithCertificate, KeyFoundByItsPublicKeyUnderAnyName) {
@@ -70,6 +71,7 @@ TEST_F(SignWithCertificate, EncryptedKeyAsksAtSigningAndAgainAfterAWrongPassword
   EXPECT_FALSE(prompt.requests[0].retry);
   EXPECT_TRUE(prompt.requests[1].retry);
   EXPECT_EQ(prompt.requests[1].triesLeft, -1);  // counted tries are a card's, not a file's
+  EXPECT_TRUE(prompt.useAskedFor.empty()) << "the password typed was the consent";
 }
 
 TEST_F(SignWithCertificate, CertificateTextWithLeadingAnswerAndTrailingData) {
@@ -122,6 +124,14 @@ const FailureCase kFailures[] = {
        return pemOf(t.signer.get());
      },
      20},
+    {"PlainKeyUseDeclined",
+     [](SignWithCertificate& t) {
+       t.prompt.allowsUse = false;
+       t.addCertificate("0001-signer", t.signer.get());
+       t.addKey("0001-signer", sharedRsaKey(2048));
+       return pemOf(t.signer.get());
+     },
+     18},
     {"PromptCancelled",
      [](SignWithCertificate& t) {
        t.prompt.answers = {nullptr};

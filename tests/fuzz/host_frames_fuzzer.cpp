@@ -57,8 +57,8 @@ HostWindows::~HostWindows() { CryptoContext::process().chooser = nullptr; }
 void HostWindows::setOwnerWindow(std::uintptr_t) {}
 void HostWindows::setEventPump(const EventPump&) {}
 void HostWindows::showOrigin(const std::string&) {}
-int HostWindows::keyPromptsShown() const { return 0; }
-bool HostWindows::confirmSignature(const std::string&, RequestedSignature) { return true; }
+bool HostWindows::beginSignature(const std::string&, RequestedSignature) { return true; }
+void HostWindows::endSignature() {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/ovrel-fuzz-XXXXXX";

@@ -16,6 +16,9 @@ class ScriptedPrompt : public KeyPrompt {
   // Each answer is a password, or nullptr for Cancel. Past the script: Cancel.
   std::vector<const char*> answers;
   std::vector<KeyPromptRequest> requests;
+  // Whether a key that asks for nothing may be used, and the keys that asked so.
+  bool allowsUse = true;
+  std::vector<std::string> useAskedFor;
 
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override {
     requests.push_back(request);
@@ -23,6 +26,11 @@ class ScriptedPrompt : public KeyPrompt {
     if (index >= answers.size() || answers[index] == nullptr) return Answer::Cancelled;
     secret.assign(answers[index]);
     return Answer::Entered;
+  }
+
+  bool allowsKeyUse(const std::string& keyLabel) override {
+    useAskedFor.push_back(keyLabel);
+    return allowsUse;
   }
 };
 

@@ -118,6 +118,8 @@ DWORD FileKeySource::unlock(KeyPrompt* prompt) {
 
 DWORD FileKeySource::signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
                                 KeyPrompt* prompt, std::vector<BYTE>& signature) {
+  const bool asksNothing = static_cast<bool>(key);
+  if (asksNothing && prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
   if (const DWORD error = unlock(prompt); error != 0) return error;
   return signDigestWithKey(key.get(), hash, digest, digestLength, signature);
 }

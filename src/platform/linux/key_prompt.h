@@ -18,6 +18,11 @@ class KeyPrompt {
 
   virtual Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) = 0;
 
+  // Asked right before a key that asked for no secret is used (a plain key file, a card whose
+  // reader takes the PIN on its own keypad): whether the user allows it. A secret typed into
+  // askSecret is that consent already.
+  virtual bool allowsKeyUse(const std::string& keyLabel) = 0;
+
  protected:
   ~KeyPrompt() = default;
 };

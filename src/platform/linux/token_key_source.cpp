@@ -33,6 +33,7 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt) {
   CK_TOKEN_INFO token{};
   if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
   if ((token.flags & CKF_PROTECTED_AUTHENTICATION_PATH) != 0) {
+    if (prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
     const CK_RV result = module->C_Login(session.handle(), CKU_USER, nullptr, 0);
     return result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN ? 0 : NTE_FAIL;
   }

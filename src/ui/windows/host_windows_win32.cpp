@@ -25,10 +25,10 @@ void HostWindows::setOwnerWindow(std::uintptr_t window) {
 
 void HostWindows::showOrigin(const std::string& origin) { windows->chooser.requestingOrigin = origin; }
 
-// The provider's prompts are its own: whether one was shown cannot be known, so every
-// signature is confirmed.
-int HostWindows::keyPromptsShown() const { return 0; }
-
-bool HostWindows::confirmSignature(const std::string& origin, RequestedSignature signature) {
+// The provider's prompts are its own: whether one will show cannot be known, so every
+// signature is confirmed before its key is acquired.
+bool HostWindows::beginSignature(const std::string& origin, RequestedSignature signature) {
   return confirmSignatureInDialog(windows->chooser.owner, origin, signature);
 }
+
+void HostWindows::endSignature() {}
