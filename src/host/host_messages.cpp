@@ -67,11 +67,11 @@ std::optional<json> RequestAssembler::take(std::string_view message, std::vector
   std::string_view data;
   std::optional<json> parsed = parseWithData(message, data);
   if (!parsed && !jsonNestingWithin(message, kMaxJsonNesting)) {
-    errors.push_back({json(), "the message nests deeper than " + std::to_string(kMaxJsonNesting)});
+    errors.push_back({leadingId(message), "the message nests deeper than " + std::to_string(kMaxJsonNesting)});
     return std::nullopt;
   }
   if (!parsed || !parsed->is_object()) {
-    errors.push_back({json(), "the message is not a JSON object"});
+    errors.push_back({leadingId(message), "the message is not a JSON object"});
     return std::nullopt;
   }
   if (parsed->contains("part")) return takePart(*parsed, data, errors);
@@ -224,3 +224,41 @@ bool parseRequest(json& message, HostRequest& request, MessageError& error) {
 }
 
 std::string errorFrame(const MessageError& error) { return json{{"id", error.id}, {"error", error.message}}.dump(); }
+
+namespace {
+
+constexpr std::string_view kIdStart = "{\"id\":";
+// Longer than any id the extension writes.
+constexpr std::size_t kMaxLeadingIdLength = 40;
+
+// The JSON value at the start of `text`: digits (a minus first), or a string to its closing quote.
+std::string_view leadingValue(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.front() == '"') {
+    for (std::size_t at = 1; at < text.size(); ++at) {
+      if (text[at] == '\\') {
+        ++at;
+      } else if (text[at] == '"') {
+        return text.substr(0, at + 1);
+      }
+    }
+    return {};
+  }
+  std::size_t end = text.front() == '-' ? 1 : 0;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+json leadingId(std::string_view message) {
+  if (message.substr(0, kIdStart.size()) != kIdStart) return json();
+  const std::string_view value = leadingValue(message.substr(kIdStart.size(), kMaxLeadingIdLength + 2));
+  if (value.empty()) return json();
+  json id = json::parse(value, nullptr, false);
+  return id.is_number() || id.is_string() ? id : json();
+}
+
+std::string oversizedFrameError(std::string_view start) {
+  return errorFrame({leadingId(start), "the message is over 256 MiB"});
+}

@@ -15,7 +15,10 @@
 //             cancelled and its certificate choices forgotten.
 // An answer:  {"id": ID, "answer": TEXT}, the page's answer text, or parts of that text in
 //             frames of at most 1 MiB: {"id": ID, "part": I, "parts": N, "data": TEXT}
-// An error:   {"id": ID or null, "error": MESSAGE} for a message the host cannot serve.
+// An error:   {"id": ID or null, "error": MESSAGE} for a message the host cannot serve. Every
+//             message the extension writes begins with its id ({"id":ID,...}): a message the
+//             host cannot read (not JSON, a lone surrogate, over the limit) is answered for
+//             the id at its start, so that it fails that call alone; null only when there is none.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -103,3 +106,10 @@ bool readPageGone(const nlohmann::json& message, PageTag& page);
 bool parseRequest(nlohmann::json& message, HostRequest& request, MessageError& error);
 
 std::string errorFrame(const MessageError& error);
+
+// The id a message begins with ({"id":NUMBER or {"id":"TEXT"), whatever follows it; null when
+// it begins otherwise.
+nlohmann::json leadingId(std::string_view message);
+
+// The error for a frame over the limit, of which `start` was read.
+std::string oversizedFrameError(std::string_view start);

@@ -42,7 +42,10 @@ FrameRead readFrame(int descriptor, std::string& text) {
   if (prefix == 0) return FrameRead::End;
   if (prefix < sizeof length) return FrameRead::Truncated;
   if (length > kMaxRequestFrame) {
-    return readFully(descriptor, nullptr, length) == length ? FrameRead::TooLarge : FrameRead::Truncated;
+    text.resize(kOversizedFrameStart);
+    text.resize(readFully(descriptor, text.data(), text.size()));
+    const std::size_t rest = length - text.size();
+    return readFully(descriptor, nullptr, rest) == rest ? FrameRead::TooLarge : FrameRead::Truncated;
   }
   text.resize(length);
   return readFully(descriptor, text.data(), length) == length ? FrameRead::Frame : FrameRead::Truncated;

@@ -14,11 +14,13 @@ inline constexpr std::size_t kMaxAnswerFrame = std::size_t{1} << 20;
 enum class FrameRead {
   Frame,      // `text` holds the frame
   End,        // the input ended between frames
-  TooLarge,   // the length was over the limit; the frame was skipped unread
+  TooLarge,   // the length was over the limit; the frame was skipped, `text` holds its start
   Truncated,  // the input ended inside a frame
 };
 
-// Reads one frame. A length over kMaxRequestFrame is skipped without allocating what it claims.
+// Reads one frame. A length over kMaxRequestFrame is skipped without allocating what it claims;
+// its first kOversizedFrameStart bytes are kept, where its id is.
+inline constexpr std::size_t kOversizedFrameStart = 64;
 FrameRead readFrame(int descriptor, std::string& text);
 
 // False when the frame is over kMaxAnswerFrame or cannot be written whole.

@@ -70,3 +70,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PartFrame>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct UnreadableFrame {
+  const char* name;
+  std::string frame;
+  json id;  // the error's
+};
+
+// A frame the host cannot read fails the call whose id it begins with, and no other.
+TEST(UnreadableFrames, AreAnsweredForTheIdTheyBeginWith) {
+  const std::string deep = R"({"id":3,"args":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  const UnreadableFrame frames[] = {
+      {"LoneSurrogate", R"({"id":7,"method":"signApproval","args":["\ud800","00"]})", 7},
+      {"StringId", R"({"id":"k-2","method":"getVersion","args":[)", "k-2"},
+      {"NotJson", R"({"id":12,"method":)", 12},
+      {"TooDeep", deep, 3},
+      {"NegativeId", R"({"id":-4,)", -4},
+      {"IdNotFirst", R"({"method":"getVersion","id":5,)", json()},
+      {"ObjectId", R"({"id":{"a":1},)", json()},
+      {"IdWithALoneSurrogate", R"({"id":"\ud800",)", json()},
+      {"NoId", "not json at all", json()},
+  };
+  for (const UnreadableFrame& frame : frames) {
+    RequestAssembler assembler;
+    std::vector<MessageError> errors;
+    EXPECT_FALSE(assembler.take(frame.frame, errors).has_value()) << frame.name;
+    ASSERT_EQ(errors.size(), 1u) << frame.name;
+    EXPECT_EQ(errors.front().id, frame.id) << frame.name;
+  }
+  EXPECT_EQ(json::parse(oversizedFrameError(R"({"id":9,"method":"signAppro)"))["id"], 9);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "host/frame_backlog.h"
 #include "host/host_messages.h"
 #include "host/host_session.h"
 #include "host/linux/main_thread_queue.h"
@@ -37,7 +38,7 @@ class HostLoop {
   // loop runs.
   void receive(std::string frame) { dispatcher.receive(std::move(frame)); }
 
-  void reportOversizedFrame() { write(errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
+  void reportOversizedFrame(const std::string& start) { write(oversizedFrameError(start)); }
 
   // Cancels what waits and the window that is open; the host ends once the current request
   // has returned.
@@ -64,18 +65,23 @@ class HostLoop {
   bool quitting = false;
 };
 
-// Reads frames until the input ends or `stop` becomes readable.
-void readFrames(HostLoop& loop, MainThreadQueue& queue, int stop) {
-  for (;;) {
+// Reads frames until the input ends or `stop` becomes readable, while the backlog has room.
+void readFrames(HostLoop& loop, MainThreadQueue& queue, FrameBacklog& backlog, int stop) {
+  while (backlog.waitForRoom()) {
     pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {stop, POLLIN, 0}};
     if (poll(watched, 2, -1) < 0) continue;
     if (watched[1].revents != 0) return;
     std::string frame;
     const FrameRead read = readFrame(STDIN_FILENO, frame);
     if (read == FrameRead::Frame) {
-      queue.post([&loop, frame = std::move(frame)]() mutable { loop.receive(std::move(frame)); });
+      const std::size_t bytes = frame.size();
+      backlog.handedOver(bytes);
+      queue.post([&loop, &backlog, bytes, frame = std::move(frame)]() mutable {
+        backlog.takenUp(bytes);
+        loop.receive(std::move(frame));
+      });
     } else if (read == FrameRead::TooLarge) {
-      queue.post([&loop] { loop.reportOversizedFrame(); });
+      queue.post([&loop, start = std::move(frame)] { loop.reportOversizedFrame(start); });
     } else {
       queue.post([&loop] { loop.quit(); });
       return;
@@ -99,9 +105,10 @@ int serveBrowser(int channel, std::uintptr_t ownerWindow) {
   MainThreadQueue queue;
   if (queue.wakeDescriptor() < 0) return 1;
   HostLoop loop(channel, ownerWindow, queue);
+  FrameBacklog backlog;
   int stopPipe[2];
   if (pipe(stopPipe) != 0) return 1;
-  std::thread reader(readFrames, std::ref(loop), std::ref(queue), stopPipe[0]);
+  std::thread reader(readFrames, std::ref(loop), std::ref(queue), std::ref(backlog), stopPipe[0]);
   std::thread stopper([&loop, &queue, &stops] {
     int signal = 0;
     sigwait(&stops, &signal);
@@ -111,6 +118,7 @@ int serveBrowser(int channel, std::uintptr_t ownerWindow) {
   loop.run(queue);
 
   close(stopPipe[1]);  // wakes the reader
+  backlog.stop();
   reader.join();
   pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the signal waiter
   stopper.join();

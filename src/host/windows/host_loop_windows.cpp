@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "host/frame_backlog.h"
 #include "host/host_messages.h"
 #include "host/host_session.h"
 #include "host/native_frames.h"
@@ -16,7 +18,7 @@ namespace {
 // dialog's own message loop dispatches window messages (not thread messages), so frames keep
 // arriving while a dialog is open.
 constexpr UINT kFrameMessage = WM_APP + 1;      // lParam: std::string* the window takes
-constexpr UINT kOversizedMessage = WM_APP + 2;
+constexpr UINT kOversizedMessage = WM_APP + 2;  // lParam: std::string* of the frame's start
 constexpr UINT kInputEndedMessage = WM_APP + 3;
 constexpr wchar_t kWindowClass[] = L"OvrelSignHostMessages";
 
@@ -42,7 +44,9 @@ class HostLoop {
     if (quitting && !dispatcher.serving()) PostQuitMessage(0);
   }
 
-  void reportOversizedFrame() { writeFrame(channel, errorFrame({nlohmann::json(), "the message is over 256 MiB"})); }
+  void reportOversizedFrame(const std::string& start) { writeFrame(channel, oversizedFrameError(start)); }
+
+  FrameBacklog backlog;
 
   // Cancels what waits and the dialog that is open; the host ends once the current request
   // has returned.
@@ -65,12 +69,15 @@ LRESULT CALLBACK messageProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     case kFrameMessage: {
       std::string frame = std::move(*reinterpret_cast<std::string*>(lParam));
       delete reinterpret_cast<std::string*>(lParam);
+      loop->backlog.takenUp(frame.size());
       loop->receive(std::move(frame));
       return 0;
     }
-    case kOversizedMessage:
-      loop->reportOversizedFrame();
+    case kOversizedMessage: {
+      const std::unique_ptr<std::string> start(reinterpret_cast<std::string*>(lParam));
+      loop->reportOversizedFrame(*start);
       return 0;
+    }
     case kInputEndedMessage:
       loop->quit();
       return 0;
@@ -79,15 +86,16 @@ LRESULT CALLBACK messageProcedure(HWND window, UINT message, WPARAM wParam, LPAR
   }
 }
 
-// Reads frames until the input ends (the browser closing the pipe).
-void readFrames(HWND messages) {
-  for (;;) {
+// Reads frames until the input ends (the browser closing the pipe), while the backlog has room.
+void readFrames(HWND messages, FrameBacklog& backlog) {
+  while (backlog.waitForRoom()) {
     std::string frame;
     const FrameRead read = readFrame(0, frame);
     if (read == FrameRead::Frame) {
+      backlog.handedOver(frame.size());
       PostMessageW(messages, kFrameMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(frame))));
     } else if (read == FrameRead::TooLarge) {
-      PostMessageW(messages, kOversizedMessage, 0, 0);
+      PostMessageW(messages, kOversizedMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(frame))));
     } else {
       PostMessageW(messages, kInputEndedMessage, 0, 0);
       return;
@@ -109,7 +117,7 @@ HWND makeMessageWindow(HostLoop& loop) {
 // Frames posted but not served when the host ends are freed with their messages.
 void dropPendingFrames(HWND window) {
   MSG message;
-  while (PeekMessageW(&message, window, kFrameMessage, kFrameMessage, PM_REMOVE)) {
+  while (PeekMessageW(&message, window, kFrameMessage, kOversizedMessage, PM_REMOVE)) {
     delete reinterpret_cast<std::string*>(message.lParam);
   }
 }
@@ -120,7 +128,7 @@ int serveBrowser(int channel, std::uintptr_t ownerWindow) {
   HostLoop loop(channel, ownerWindow);
   HWND messages = makeMessageWindow(loop);
   if (messages == nullptr) return 1;
-  std::thread reader(readFrames, messages);
+  std::thread reader(readFrames, messages, std::ref(loop.backlog));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
