@@ -57,23 +57,34 @@ void RequestDispatcher::accept(HostRequest request) {
     return writeError(request.id, "a certificate choice is already open for this page");
   }
   const std::size_t size = argumentBytes(request);
-  if (waiting.size() >= kMaxWaitingRequests || waitingBytes + size > kMaxRequestFrame) {
-    return writeError(request.id, "too many requests wait for the user");
+  auto line = lineOf(request.page);
+  if (line != lines.end() && line->requests.size() >= kMaxWaitingRequestsPerPage) {
+    return writeError(request.id, "too many requests of this page wait for the user");
   }
+  if (waitingBytes + size > kMaxRequestFrame) return writeError(request.id, "too many requests wait for the user");
+  if (line == lines.end()) line = lines.insert(lines.end(), Line{request.page, {}});
   waitingBytes += size;
-  waiting.push_back(std::move(request));
+  line->requests.push_back(std::move(request));
 }
 
-HostRequest RequestDispatcher::takeWaiting(std::deque<HostRequest>::iterator request) {
-  HostRequest taken = std::move(*request);
-  waiting.erase(request);
-  waitingBytes -= argumentBytes(taken);
-  return taken;
+std::deque<RequestDispatcher::Line>::iterator RequestDispatcher::lineOf(const PageTag& page) {
+  return std::find_if(lines.begin(), lines.end(), [&page](const Line& line) { return line.page == page; });
+}
+
+// The first request of the page whose turn it is; that page goes to the end of the turns.
+HostRequest RequestDispatcher::takeNextInTurn() {
+  Line line = std::move(lines.front());
+  lines.pop_front();
+  HostRequest request = std::move(line.requests.front());
+  line.requests.pop_front();
+  waitingBytes -= argumentBytes(request);
+  if (!line.requests.empty()) lines.push_back(std::move(line));
+  return request;
 }
 
 void RequestDispatcher::serveWaiting() {
-  while (!waiting.empty() && !stopped) {
-    HostRequest request = takeWaiting(waiting.begin());
+  while (!lines.empty() && !stopped) {
+    HostRequest request = takeNextInTurn();
     current = Current{request.id, request.method, request.page};
     HostAnswer answer = session.serveWithUser(request, [this] { return current->cancelled; });
     const bool cancelled = current->cancelled;
@@ -92,40 +103,44 @@ void RequestDispatcher::cancel(const json& id) {
     closeWindows();
     return;
   }
-  const auto request = std::find_if(waiting.begin(), waiting.end(), [&id](const HostRequest& r) { return r.id == id; });
-  if (request == waiting.end()) return;  // answered already
-  takeWaiting(request);
-  writeError(id, kPageGone);
+  for (auto line = lines.begin(); line != lines.end(); ++line) {
+    auto& requests = line->requests;
+    const auto request = std::find_if(requests.begin(), requests.end(), [&id](const HostRequest& r) { return r.id == id; });
+    if (request == requests.end()) continue;
+    waitingBytes -= argumentBytes(*request);
+    requests.erase(request);
+    if (requests.empty()) lines.erase(line);
+    return writeError(id, kPageGone);
+  }
 }
 
 void RequestDispatcher::pageGone(const PageTag& page) {
   if (!page.tagged()) return;
   session.forgetPage(page);
-  for (auto request = waiting.begin(); request != waiting.end();) {
-    if (request->page == page) {
-      writeError(request->id, kPageGone);
-      waitingBytes -= argumentBytes(*request);
-      request = waiting.erase(request);
-    } else {
-      ++request;
+  if (const auto line = lineOf(page); line != lines.end()) {
+    for (const HostRequest& request : line->requests) {
+      writeError(request.id, kPageGone);
+      waitingBytes -= argumentBytes(request);
     }
+    lines.erase(line);
   }
   if (current && current->page == page) cancel(current->id);
 }
 
 bool RequestDispatcher::choiceOpenFor(const PageTag& page) const {
-  const auto isChoiceOfPage = [&page](const std::string& method, const PageTag& of) {
-    return method == "getCertificate" && of == page;
-  };
-  if (current && !current->cancelled && isChoiceOfPage(current->method, current->page)) return true;
-  return std::any_of(waiting.begin(), waiting.end(),
-                     [&](const HostRequest& request) { return isChoiceOfPage(request.method, request.page); });
+  if (current && !current->cancelled && current->method == "getCertificate" && current->page == page) return true;
+  const auto line = std::find_if(lines.begin(), lines.end(), [&page](const Line& l) { return l.page == page; });
+  return line != lines.end() && std::any_of(line->requests.begin(), line->requests.end(), [](const HostRequest& request) {
+           return request.method == "getCertificate";
+         });
 }
 
 void RequestDispatcher::stop() {
   stopped = true;
-  for (const HostRequest& request : waiting) writeError(request.id, "the host is ending");
-  waiting.clear();
+  for (const Line& line : lines) {
+    for (const HostRequest& request : line.requests) writeError(request.id, "the host is ending");
+  }
+  lines.clear();
   waitingBytes = 0;
   if (current) {
     current->cancelled = true;

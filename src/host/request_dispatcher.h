@@ -1,8 +1,9 @@
 // The order in which the host serves the browser's messages, whatever the platform's loop.
 // What needs no window is answered at once, even while a window is open (the version, refusals,
-// calls that fail their checks). What needs the user waits in one line, first come first
-// served, and is shown one window at a time; each page has at most one certificate choice
-// waiting or open. A page that has gone takes its waiting requests and its open window with it.
+// calls that fail their checks). What needs the user waits in a line of its page's own, and the
+// pages are served in turn, one window at a time: a flood from one page neither refuses nor
+// starves another page's call. Each page has at most one certificate choice waiting or open. A
+// page that has gone takes its waiting requests and its open window with it.
 #pragma once
 
 #include <deque>
@@ -15,9 +16,9 @@
 
 class RequestDispatcher {
  public:
-  // The line of requests that wait for the user holds at most this many, and their arguments
-  // at most kMaxRequestFrame bytes in all; beyond, a request is refused at once.
-  static constexpr std::size_t kMaxWaitingRequests = 16;
+  // A page's line of requests that wait for the user holds at most this many, and all lines'
+  // arguments at most kMaxRequestFrame bytes; beyond, a request is refused at once.
+  static constexpr std::size_t kMaxWaitingRequestsPerPage = 16;
 
   using Write = std::function<void(const std::string& frame)>;
 
@@ -43,20 +44,27 @@ class RequestDispatcher {
     bool cancelled = false;
   };
 
+  // A page's requests that wait for the user, in the order they came.
+  struct Line {
+    PageTag page;
+    std::deque<HostRequest> requests;
+  };
+
   void handle(nlohmann::json& message);
   void accept(HostRequest request);
   void serveWaiting();
+  HostRequest takeNextInTurn();
   void cancel(const nlohmann::json& id);
   void pageGone(const PageTag& page);
   bool choiceOpenFor(const PageTag& page) const;
-  HostRequest takeWaiting(std::deque<HostRequest>::iterator request);
+  std::deque<Line>::iterator lineOf(const PageTag& page);
   void writeError(const nlohmann::json& id, const std::string& message);
 
   HostSession& session;
   Write write;
   std::function<void()> closeWindows;
   RequestAssembler assembler;
-  std::deque<HostRequest> waiting;
+  std::deque<Line> lines;  // the page served next first
   std::size_t waitingBytes = 0;
   std::optional<Current> current;
   bool stopped = false;
