@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "dialog_answer.h"
@@ -295,15 +296,37 @@ TEST_F(HostProtocol, WindowsWaitTheirTurnAndPagesThatGoTakeTheirsWithThem) {
   EXPECT_EQ(host->call({{"id", 7}, {"method", "getVersion"}, {"origin", kOrigin}}), "1.0.0.2");
 }
 
-TEST_F(HostProtocol, TheLineOfRequestsWaitingForTheUserIsBounded) {
-  host->sendMessage(request(1, "getCertificate", json::array()));
+// One page's flood fills its own line only: another page's call waits its turn, which comes
+// after one request of the flooding page, not after all of them.
+TEST_F(HostProtocol, EachPageHasABoundedLineAndThePagesAreServedInTurn) {
+  const std::string certificateText = chosenIn(1);
+  const json signing = json::array({certificateText, toHex(templateText())});
+  const Page holding{50, "dokument"};
+  const Page other{60, "dokument"};
+  host->sendMessage(request(2, "getCertificate", json::array(), kOrigin, holding));
   ASSERT_TRUE(waitForCertificateDialog());
-  for (int tab = 100; tab < 116; ++tab) {
-    host->sendMessage(request(tab, "getCertificate", json::array(), kOrigin, {tab, "dokument"}));
-  }
-  host->sendMessage(request(116, "getCertificate", json::array(), kOrigin, {116, "dokument"}));
-  EXPECT_EQ(errorFor(116), "too many requests wait for the user");
+  for (int id = 100; id < 116; ++id) host->sendMessage(request(id, "signApproval", signing));
+  host->sendMessage(request(116, "signApproval", signing));
+  EXPECT_EQ(errorFor(116), "too many requests of this page wait for the user");
+  host->sendMessage(request(200, "getCertificate", json::array(), kOrigin, other));
   EXPECT_EQ(host->call(request(117, "getVersion", json::array())), "1.0.0.2");
+  EXPECT_TRUE(answerCertificateDialog("Escape"));
+  EXPECT_EQ(host->answer(2), "8");
+  EXPECT_TRUE(answerConfirmation("Escape"));
+  EXPECT_EQ(host->answer(100), "34");
+  EXPECT_TRUE(answerCertificateDialog("Escape")) << "the other page's turn came after one of the flood";
+  EXPECT_EQ(host->answer(200), "8");
+  host->sendMessage(pageGone(kPage));  // the rest of the flood, and its window now open
+  std::set<int> cancelled;
+  for (int answered = 0; answered < 15; ++answered) {
+    const std::optional<json> message = host->receive();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->value("error", ""), "cancelled: the page has gone");
+    cancelled.insert(message->value("id", 0));
+  }
+  EXPECT_EQ(cancelled.size(), 15u);
+  EXPECT_EQ(*cancelled.begin(), 101);
+  EXPECT_EQ(*cancelled.rbegin(), 115);
 }
 
 // A page closed with its dialog open: the dialog goes, the choice made in it is not kept.
