@@ -2,8 +2,13 @@
 // it (the host keeps the certificates the user chose), reopened when the host ends. Requests
 // from pages get the page's origin, tab and document here, from the browser, never from the
 // page; long arguments follow their request in parts. The host's answers, in parts of at most
-// 1 MiB, go back to the page. When a page goes (closed, navigated away), the host is told: its
-// waiting calls are dropped, its open window closed and its certificate choice forgotten.
+// 1 MiB, go back to the page. When a page goes (closed, navigated away, into the back/forward
+// cache), the host is told: its waiting calls are dropped, its open window closed and its
+// certificate choice forgotten.
+//
+// One page cannot crowd out the others: each has a bound on calls and characters on their way,
+// windows are opened only for the page the user is looking at, and after a Cancel the page's
+// next window waits a while, longer with each further Cancel.
 "use strict";
 
 const extension = globalThis.browser ?? globalThis.chrome;
@@ -12,11 +17,22 @@ const PAGE_PORT = "ovrel-sign/";
 const PART_CHARS = 8 * 1024 * 1024;
 const LONG_ARGUMENT_CHARS = 1024 * 1024;  // longer arguments travel after their request
 const METHODS = ["getVersion", "getCertificate", "signApproval", "signReceipt"];
+// What one page may have on its way at once, as the host takes it: calls, and characters.
+const MAX_WAITING_CALLS = 32;
+const MAX_WAITING_CHARS = 256 * 1024 * 1024;
+const MAX_PARTS = Math.ceil(MAX_WAITING_CHARS / PART_CHARS);
+// The pause before a page's next window after a Cancel: doubling from the first, at most the last.
+const FIRST_PAUSE_MS = 1000;
+const LONGEST_PAUSE_MS = 30000;
 
 let hostPort = null;
 let nextHostId = 1;
-const calls = new Map();     // host id -> { port, id } of the page's call
-const incoming = new Map();  // page port -> (page's id -> parts of its request)
+const calls = new Map();  // host id -> { port, id } of the page's call
+const pages = new Map();  // page port -> its state (pageState)
+
+function pageState() {
+  return { incoming: new Map(), calls: 0, chars: 0, cancels: 0, notBefore: 0 };
+}
 
 // Pages that get the API: the top frame of an https page, or of http on localhost or 127.0.0.1
 // where the manifest lets the extension in (development builds). Sandboxed documents, whose
@@ -63,18 +79,44 @@ function tellPage(call, message) {
   }
 }
 
-// An error without an id cannot be told from any other call's: every waiting call gets it.
+// A call of the page is over: its share of the page's bound is free again.
+function callEnded(call) {
+  const page = pages.get(call.port);
+  if (!page) return;
+  page.calls--;
+  page.chars -= call.chars;
+}
+
+// Cancel (8 for a choice, 34 for a signature) makes the page's next window wait; a certificate
+// chosen or a signature made ends the pause.
+function noteOutcome(call, answer) {
+  const page = pages.get(call.port);
+  if (!page || !call.method || call.method === "getVersion") return;
+  if (answer.startsWith("0|")) {
+    page.cancels = 0;
+  } else if (answer === (call.method === "getCertificate" ? "8" : "34")) {
+    page.cancels++;
+    page.notBefore = Date.now() + Math.min(FIRST_PAUSE_MS * 2 ** (page.cancels - 1), LONGEST_PAUSE_MS);
+  }
+}
+
+// An error without an id belongs to no call that can be named: it is logged, and the calls
+// waiting settle by their own answers or when the host's port drops.
 function fromHost(message) {
-  if (message.id === null && typeof message.error === "string") {
-    for (const call of calls.values()) tellPage(call, { error: message.error });
-    calls.clear();
+  if (message.id === null || message.id === undefined) {
+    console.warn("Ovrel Sign's host:", message.error);
     return;
   }
   const call = calls.get(message.id);
   if (!call) return;
   const last = typeof message.answer === "string" || typeof message.error === "string" ||
                message.part + 1 === message.parts;
-  if (last) calls.delete(message.id);
+  if (last) {
+    calls.delete(message.id);
+    callEnded(call);
+  }
+  if (typeof message.answer === "string") noteOutcome(call, message.answer);
+  else if (message.part === 0) noteOutcome(call, message.data.slice(0, 2));
   tellPage(call, message);
 }
 
@@ -86,15 +128,21 @@ function host() {
     hostPort = null;
     const reason = port.error?.message ?? extension.runtime.lastError?.message;
     const error = "Ovrel Sign's host ended" + (reason ? `: ${reason}` : "; is it installed?");
-    for (const call of calls.values()) tellPage(call, { error });
+    for (const call of calls.values()) {
+      callEnded(call);
+      tellPage(call, { error });
+    }
     calls.clear();
   });
   return hostPort;
 }
 
-function toHost(pagePort, pageId, method, args) {
+// Every message to the host begins with its id: a message the host cannot read is answered
+// for that id alone.
+function toHost(pagePort, call, method, args) {
+  if (!pages.has(pagePort)) return;  // the page went while the call waited
   const hostId = nextHostId++;
-  calls.set(hostId, { port: pagePort, id: pageId });
+  calls.set(hostId, call);
   const long = args.map((argument) => (argument.length > LONG_ARGUMENT_CHARS ? piecesOf(argument) : null));
   host().postMessage({
     id: hostId, method, origin: servedOrigin(pagePort.sender), ...pageTag(pagePort),
@@ -105,41 +153,106 @@ function toHost(pagePort, pageId, method, args) {
   }
 }
 
+// Holes, and texts with a lone surrogate (which no UTF-8 carries), are not texts.
 function allTexts(args) {
   if (!Array.isArray(args)) return false;
   for (let i = 0; i < args.length; i++) {
-    if (!(i in args) || typeof args[i] !== "string") return false;
+    if (!(i in args) || typeof args[i] !== "string" || !args[i].isWellFormed()) return false;
   }
   return true;
 }
 
-// A whole request from the page, once its parts are in.
-function fromPage(pagePort, message) {
-  const parts = incoming.get(pagePort);
-  const received = parts.get(message.id) ?? [];
-  received.push(message.data);
-  if (received.length < message.parts) {
-    parts.set(message.id, received);
+const isCallId = (id) => typeof id === "string" || (typeof id === "number" && Number.isFinite(id));
+const isCount = (n) => Number.isInteger(n) && n >= 0;
+
+// Whether the user is looking at the page: its tab the active one and its document visible.
+async function inView(pagePort, visible) {
+  if (visible !== true) return false;
+  try {
+    const tab = await extension.tabs.get(pagePort.sender.tab.id);
+    return tab.active === true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// A window for the page, when the user looks at it and its pause after a Cancel is over.
+async function serveWithWindow(pagePort, call, request) {
+  if (!await inView(pagePort, call.visible)) {
+    finish(pagePort, call, { error: "the page is not in view: windows open only for the page the user is looking at" });
     return;
   }
-  parts.delete(message.id);
+  const page = pages.get(pagePort);
+  const pause = page ? page.notBefore - Date.now() : 0;
+  if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
+  toHost(pagePort, call, request.method, request.args);
+}
+
+// A call answered here, not by the host.
+function finish(pagePort, call, message) {
+  callEnded(call);
+  tellPage(call, message);
+}
+
+// A whole request from the page, once its parts are in.
+function takeRequest(pagePort, call, text) {
   let request = null;
   try {
-    request = JSON.parse(received.join(""));
+    request = JSON.parse(text);
   } catch (error) {
     // answered below
   }
   if (!request || !METHODS.includes(request.method)) {
-    pagePort.postMessage({ id: message.id, error: "unknown method" });
+    finish(pagePort, call, { error: "unknown method" });
   } else if (!allTexts(request.args)) {
-    pagePort.postMessage({ id: message.id, answer: "6" });
+    finish(pagePort, call, { answer: "6" });
   } else {
-    toHost(pagePort, message.id, request.method, request.args);
+    call.method = request.method;
+    if (request.method === "getVersion") toHost(pagePort, call, request.method, request.args);
+    else serveWithWindow(pagePort, call, request);
   }
 }
 
+// Why a page's message cannot be taken, or null; checked before anything of it is kept.
+function refusal(page, message, starting) {
+  if (!isCount(message.part) || !isCount(message.parts) || message.parts < 1 || message.parts > MAX_PARTS ||
+      message.part >= message.parts || typeof message.data !== "string") {
+    return "a request part needs part, parts and data";
+  }
+  if (starting && page.calls >= MAX_WAITING_CALLS) return "too many calls of this page are waiting";
+  if (page.chars + message.data.length > MAX_WAITING_CHARS) return "the page's calls are over 256 MiB";
+  return null;
+}
+
+// One part of a request from the page; the request once its parts are all in.
+function fromPage(pagePort, message) {
+  const page = pages.get(pagePort);
+  if (!page || !message || !isCallId(message.id)) return;
+  const receiving = page.incoming.get(message.id);
+  const refused = refusal(page, message, !receiving);
+  if (refused || (receiving ? message.part !== receiving.parts.length : message.part !== 0)) {
+    if (receiving) {
+      page.incoming.delete(message.id);
+      callEnded(receiving.call);
+    }
+    pagePort.postMessage({ id: message.id, error: refused ?? "a request part out of order" });
+    return;
+  }
+  const current = receiving ?? { parts: [], call: { port: pagePort, id: message.id, chars: 0, visible: message.visible } };
+  if (!receiving) {
+    page.incoming.set(message.id, current);
+    page.calls++;
+  }
+  current.parts.push(message.data);
+  current.call.chars += message.data.length;
+  page.chars += message.data.length;
+  if (current.parts.length < message.parts) return;
+  page.incoming.delete(message.id);
+  takeRequest(pagePort, current.call, current.parts.join(""));
+}
+
 function pageGone(pagePort) {
-  incoming.delete(pagePort);
+  pages.delete(pagePort);
   const cancelled = [...calls].filter(([, call]) => call.port === pagePort).map(([hostId]) => hostId);
   for (const hostId of cancelled) calls.delete(hostId);
   if (!hostPort) return;
@@ -150,10 +263,10 @@ function pageGone(pagePort) {
 extension.runtime.onConnect.addListener((pagePort) => {
   if (!pagePort.name.startsWith(PAGE_PORT)) return;
   const served = servedOrigin(pagePort.sender) !== null;
-  incoming.set(pagePort, new Map());
+  pages.set(pagePort, pageState());
   pagePort.onMessage.addListener((message) => {
     if (!served) {
-      pagePort.postMessage({ id: message.id, error: "this page is not served" });
+      pagePort.postMessage({ id: message?.id, error: "this page is not served" });
       return;
     }
     fromPage(pagePort, message);

@@ -66,12 +66,28 @@ if (browserName === "firefox") await browser.installExtension(extensionDir);
 const shell = promisify(exec);
 const CERTIFICATE_DIALOG = "Wybór certyfikatu";
 const CONFIRMATION = "Potwierdzenie podpisu";
+// Waits until a window of that title shows. xdotool's search fails outright (BadWindow) when a
+// window goes away while it looks: it looks again until the time is up.
+async function searchWindow(title, seconds, then = "") {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const left = Math.ceil((until - Date.now()) / 1000);
+    try {
+      await shell(`timeout ${Math.max(left, 1)} xdotool search --sync --onlyvisible --name '${title}' ${then} >/dev/null 2>&1`);
+      return;
+    } catch (error) {
+      if (Date.now() >= until) throw new Error(`no window "${title}" in ${seconds} s`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
 async function answerWindow(title, keys) {
-  await shell(`timeout 30 xdotool search --sync --onlyvisible --name '${title}' windowfocus --sync >/dev/null`);
+  await searchWindow(title, 30, "windowfocus --sync");
   await shell(`xdotool sleep 1 key --delay 100 ${keys}`);
 }
 const answerDialog = (keys) => answerWindow(CERTIFICATE_DIALOG, keys);
-const waitForDialog = () => shell(`timeout 30 xdotool search --sync --onlyvisible --name '${CERTIFICATE_DIALOG}' >/dev/null`);
+const waitForWindow = (title) => searchWindow(title, 30);
+const waitForDialog = () => waitForWindow(CERTIFICATE_DIALOG);
 async function noDialogFor(seconds) {
   try {
     await shell(`timeout ${seconds} xdotool search --sync --onlyvisible --name '${CERTIFICATE_DIALOG}' >/dev/null 2>&1`);
@@ -109,6 +125,15 @@ async function waitForStatus(previous) {
 }
 
 const certificate = fs.readFileSync(signerPem, "utf8");
+
+// The certificate chosen in `on`'s dialog.
+async function chooseIn(on) {
+  const chosen = settled(on, "getCertificate");
+  await answerDialog(CHOOSE_FIRST_ROW);
+  const answer = await chosen;
+  expect(answer.slice(0, 2), "0|", "the choice");
+  return answer.slice(2);
+}
 const smallTemplateHex = Buffer.from(fs.readFileSync(path.join(samples, "enveloped.xml"))).toString("hex").toUpperCase();
 
 async function openPage(url) {
@@ -117,10 +142,25 @@ async function openPage(url) {
   await opened.waitForFunction(() => window.ovrelSign !== undefined, { timeout: 30000 });
   return opened;
 }
-const call = (on, method, ...args) => on.evaluate((m, a) => window.ovrelSign[m](...a), method, args);
+// Calls come from the page the user looks at: its tab is brought to the front first, as the
+// user's click would be on it.
+async function call(on, method, ...args) {
+  await on.bringToFront();
+  return on.evaluate((m, a) => window.ovrelSign[m](...a), method, args);
+}
 // A call whose promise's outcome is kept: its answer text, or "rejected: " and the error.
-const settled = (on, method, ...args) => on.evaluate((m, a) => window.ovrelSign[m](...a)
+async function settled(on, method, ...args) {
+  await on.bringToFront();
+  return on.evaluate((m, a) => window.ovrelSign[m](...a)
+    .then((answer) => answer, (error) => `rejected: ${error.message}`), method, args);
+}
+// The same from a tab the user is not looking at.
+const settledInBackground = (on, method, ...args) => on.evaluate((m, a) => window.ovrelSign[m](...a)
   .then((answer) => answer, (error) => `rejected: ${error.message}`), method, args);
+async function click(on, selector) {
+  await on.bringToFront();
+  await on.click(selector);
+}
 
 try {
   await page.goto(pageUrl);
@@ -129,7 +169,7 @@ try {
   });
 
   await check("getCertificate with the dialog answered", async () => {
-    await page.click("#choose");
+    await click(page, "#choose");
     await answerDialog(CHOOSE_FIRST_ROW);
     const text = await waitForStatus("");
     expect(text.endsWith("(kod 0)"), true, "status");
@@ -138,7 +178,7 @@ try {
 
   await check("Cancel in the dialog answers 8", async () => {
     await page.$eval("#status", (element) => { element.textContent = ""; });
-    await page.click("#choose");
+    await click(page, "#choose");
     await answerDialog(CANCEL);
     const text = await waitForStatus("");
     expect(text.endsWith("(kod 8)"), true, "status");
@@ -148,7 +188,7 @@ try {
     await check(`${commitment} of ${sample}, confirmed`, async () => {
       await page.$eval("#template", (element, text) => { element.value = text; }, fs.readFileSync(path.join(samples, sample), "utf8"));
       await page.$eval("#status", (element) => { element.textContent = ""; });
-      await page.click(commitment === "approval" ? "#approve" : "#receipt");
+      await click(page, commitment === "approval" ? "#approve" : "#receipt");
       await answerWindow(CONFIRMATION, SIGN);
       const text = await waitForStatus("");
       expect(text.endsWith("(kod 0)"), true, "status");
@@ -268,6 +308,69 @@ try {
     await answerWindow(CONFIRMATION, CANCEL);
     expect(await silent, "34", "the look-alike's signature");
     await attacker.close();
+  });
+
+  await check("a lone surrogate in one tab answers 6 there and leaves another tab's confirmed signature intact", async () => {
+    const chosen = await chooseIn(page);
+    const signing = settled(page, "signApproval", chosen, smallTemplateHex);
+    await waitForWindow(CONFIRMATION);
+    const other = await openPage(pageUrl);
+    expect(await within(settled(other, "signApproval", "\ud800", "00"), 5, "the surrogate"), "6", "the surrogate's answer");
+    await other.close();
+    await answerWindow(CONFIRMATION, SIGN);
+    expect((await signing).slice(0, 2), "0|", "the other tab's signature");
+  });
+
+  await check("ids that are not texts or numbers get nothing; a flood past the page's bound is refused at once", async () => {
+    const objectId = await page.evaluate(() => new Promise((resolve) => {
+      window.addEventListener("message", (event) => {
+        if (event.data && event.data.ovrelSign === "answer" && typeof event.data.id === "object") resolve("answered");
+      });
+      window.postMessage({ ovrelSign: "request", id: { key: 1 }, method: "getVersion", args: [] }, window.location.origin);
+      setTimeout(() => resolve("ignored"), 2000);
+    }));
+    expect(objectId, "ignored", "an object id");
+    await page.bringToFront();
+    const flood = await page.evaluate(() => Promise.all(Array.from({ length: 40 }, () =>
+      window.ovrelSign.getVersion().then((answer) => answer, (error) => `rejected: ${error.message}`))));
+    expect(flood.filter((answer) => answer === "1.0.0.2").length, 32, "calls served");
+    expect(flood.filter((answer) => answer === "rejected: too many calls of this page are waiting").length, 8, "calls refused");
+  });
+
+  await check("a tab the user is not looking at gets no window", async () => {
+    const hidden = await openPage(pageUrl);
+    await page.bringToFront();
+    expect(await within(settledInBackground(hidden, "getCertificate"), 5, "the hidden tab's choice"),
+      "rejected: the page is not in view: windows open only for the page the user is looking at", "answer");
+    expect(await noDialogFor(2), true, "no dialog");
+    await hidden.close();
+  });
+
+  await check("after a Cancel the page's next window waits a while", async () => {
+    const fresh = await openPage(pageUrl);
+    const first = settled(fresh, "getCertificate");
+    await answerDialog(CANCEL);
+    expect(await first, "8", "the first choice");
+    const asked = Date.now();
+    const second = settled(fresh, "getCertificate");
+    await waitForDialog();
+    const pause = Date.now() - asked;
+    expect(pause >= 900, true, `the next dialog after ${pause} ms`);
+    await answerDialog(CANCEL);
+    expect(await second, "8", "the second choice");
+    await fresh.close();
+  });
+
+  await check("Back to a page: its calls settle and its choice is gone", async () => {
+    const visited = await openPage(pageUrl);
+    const chosen = await chooseIn(visited);
+    await visited.goto(`${pageUrl}?next`);
+    // Puppeteer's goBack waits for a load that a page from the cache does not fire (Firefox).
+    await visited.evaluate(() => history.back());
+    await visited.waitForFunction(() => location.search === "" && window.ovrelSign !== undefined, { timeout: 30000 });
+    expect(await within(call(visited, "getVersion"), 10, "getVersion after Back"), "1.0.0.2", "version");
+    expect(await within(call(visited, "signApproval", chosen, smallTemplateHex), 10, "signing after Back"), "8", "the old choice");
+    await visited.close();
   });
 
   await check("a call waiting when the extension's background stops settles", async () => {
