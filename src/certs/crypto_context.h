@@ -8,6 +8,7 @@
 
 class CertificateChooser;
 class KeyPrompt;
+struct SignatureDisclosure;
 
 struct CertificateEntry {
   std::string subjectName;      // the subject's simple display name
@@ -45,6 +46,22 @@ class CryptoContext {
   // Wired by the plugin; null when nobody can be asked.
   CertificateChooser* chooser = nullptr;
   KeyPrompt* keyPrompt = nullptr;
+  // While a signature is made: what it covers, for the windows that ask for consent to it.
+  const SignatureDisclosure* disclosure = nullptr;
+};
+
+// Tells the windows that ask for consent what the signature covers, for this object's life.
+class DisclosureScope {
+ public:
+  DisclosureScope(CryptoContext& context, const SignatureDisclosure& disclosure) : context(context) {
+    context.disclosure = &disclosure;
+  }
+  DisclosureScope(const DisclosureScope&) = delete;
+  DisclosureScope& operator=(const DisclosureScope&) = delete;
+  ~DisclosureScope() { context.disclosure = nullptr; }
+
+ private:
+  CryptoContext& context;
 };
 
 // Makes a front end's windows the process context's way of asking, for this object's life.

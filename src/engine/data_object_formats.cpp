@@ -36,7 +36,9 @@ bool decodesBase64(xmlNode* reference) {
   return false;
 }
 
-std::string mimeTypeOf(xmlNode* signature, xmlNode* reference) {
+}  // namespace
+
+std::string referencedMimeType(xmlNode* signature, xmlNode* reference) {
   const bool hasUri = hasAttribute(reference, "URI");
   const std::string uri = attributeText(reference, "URI");
   if (!uri.empty() && uri.front() == '#') {
@@ -46,14 +48,12 @@ std::string mimeTypeOf(xmlNode* signature, xmlNode* reference) {
   return leavesTheDocument || decodesBase64(reference) ? kOctetStreamMimeType : kXmlMimeType;
 }
 
-}  // namespace
-
 std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo) {
   std::vector<DataObjectFormat> formats;
   for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next) {
     if (!isElementNamed(reference, kDsigNamespace, "Reference")) continue;
     if (!hasAttribute(reference, "Id")) setAttribute(reference, "Id", newElementId().c_str());
-    formats.push_back({"#" + attributeText(reference, "Id"), mimeTypeOf(signature, reference)});
+    formats.push_back({"#" + attributeText(reference, "Id"), referencedMimeType(signature, reference)});
   }
   return formats;
 }

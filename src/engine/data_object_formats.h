@@ -16,3 +16,6 @@ struct DataObjectFormat {
 // one. The MIME type is the MimeType of the signature's Object the reference names, else
 // application/octet-stream for data outside the document or decoded from base64, else text/xml.
 std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo);
+
+// The MIME type of what `reference` names, as above.
+std::string referencedMimeType(xmlNode* signature, xmlNode* reference);

@@ -14,6 +14,7 @@
 #include "engine/signature_uris.h"
 #include "engine/signing_time.h"
 #include "engine/schema_check.h"
+#include "engine/signature_disclosure_of.h"
 #include "engine/template_parser.h"
 #include "engine/xml_building.h"
 #include "result_codes.h"
@@ -152,6 +153,8 @@ int SignatureCompletion::referenceSignedProperties() {
 int SignatureCompletion::signSignedInfo(const char* certificateText) {
   std::string canonical;
   if (!canonicalSubtree(parts.signedInfo, canonical, canonicalization) || canonical.empty()) return kTemplateRejected;
+  const SignatureDisclosure disclosure = discloseSignature(document.get(), parts.signature, parts.signedInfo, templateBytes);
+  const DisclosureScope disclosed(CryptoContext::process(), disclosure);
   std::vector<unsigned char> signatureBytes;
   if (signWithCertificate(CryptoContext::process(), certificateText,
                           reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),

@@ -9,6 +9,7 @@
 #include "ui/acceptance_delay.h"
 #include "ui/qt_call_scope.h"
 #include "ui/requesting_origin.h"
+#include "ui/signature_disclosure_view.h"
 
 namespace {
 
@@ -27,13 +28,15 @@ QString questionFor(const KeyPromptRequest& request) {
 
 }  // namespace
 
-KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin)
+KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin,
+                                 const SignatureDisclosure* disclosure)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), entry(new QLineEdit(this)) {
   setWindowTitle(QString::fromUtf8(request.isPin ? "PIN" : "Hasło klucza"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   QLabel* originLine = requestingOrigin.empty() ? nullptr : newRequestingOriginLabel(requestingOrigin, this);
   if (originLine != nullptr) layout->addWidget(originLine);
+  if (disclosure != nullptr) layout->addWidget(newSignatureDisclosureView(*disclosure, this));
   auto* question = new QLabel(questionFor(request), this);
   question->setObjectName(QStringLiteral("question"));
   layout->addWidget(question);
@@ -62,7 +65,7 @@ KeyPrompt::Answer DialogKeyPrompt::askSecret(const KeyPromptRequest& request, Se
   const QtCallScope scope;
   if (!scope.ready()) return Answer::Cancelled;
   ++promptsShown;
-  KeyPromptDialog dialog(request, requestingOrigin);
+  KeyPromptDialog dialog(request, requestingOrigin, disclosure);
   if (dialog.exec() != QDialog::Accepted) return Answer::Cancelled;
   dialog.takeSecret(secret);
   return Answer::Entered;

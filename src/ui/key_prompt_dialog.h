@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <string>
 
+#include "certs/signature_disclosure.h"
 #include "platform/linux/key_prompt.h"
 
 class QLineEdit;
@@ -13,7 +14,9 @@ class KeyPromptDialog : public QDialog {
  public:
   // With a requesting origin, lines name the page that asks, and the entry and OK take keys
   // only a moment after the prompt is shown.
-  explicit KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin = {});
+  // With a disclosure, what is signed is shown too: the prompt is the signature's confirmation.
+  explicit KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin = {},
+                           const SignatureDisclosure* disclosure = nullptr);
 
   // Moves the entered secret into `secret` and clears the entry.
   void takeSecret(SecretBuffer& secret);
@@ -28,6 +31,7 @@ class DialogKeyPrompt : public KeyPrompt {
   // Its windows ask for secrets only; confirmations are the host's (LazyKeyPrompt).
   bool allowsKeyUse(const std::string&) override { return true; }
 
-  std::string requestingOrigin;  // shown when not empty
+  std::string requestingOrigin;                      // shown when not empty
+  const SignatureDisclosure* disclosure = nullptr;  // shown when not null
   int promptsShown = 0;          // how often the user was asked, in this process
 };

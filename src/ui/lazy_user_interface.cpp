@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "certs/crypto_context.h"
 #include "ui/ui_module.h"
 
 namespace {
@@ -41,6 +42,11 @@ const UiModule* loadedUiModule() {
 
 const UiModule* uiModuleIfLoaded() { return moduleLoaded; }
 
+// What the signature being made covers, where the windows confirm it (the host's).
+const SignatureDisclosure* LazyKeyPrompt::disclosed() const {
+  return confirming ? CryptoContext::process().disclosure : nullptr;
+}
+
 int LazyCertificateChooser::showModal(const CryptoContext& context, std::string& chosenCertificateText) {
   const UiModule* module = loadedUiModule();
   return module != nullptr ? module->chooseCertificate(context, requestingOrigin, chosenCertificateText) : kNotShown;
@@ -48,11 +54,11 @@ int LazyCertificateChooser::showModal(const CryptoContext& context, std::string&
 
 KeyPrompt::Answer LazyKeyPrompt::askSecret(const KeyPromptRequest& request, SecretBuffer& secret) {
   const UiModule* module = loadedUiModule();
-  return module != nullptr ? module->askSecret(request, requestingOrigin, secret) : Answer::Cancelled;
+  return module != nullptr ? module->askSecret(request, requestingOrigin, disclosed(), secret) : Answer::Cancelled;
 }
 
 bool LazyKeyPrompt::allowsKeyUse(const std::string&) {
   if (!confirming) return true;
   const UiModule* module = loadedUiModule();
-  return module != nullptr && module->confirmSignature(requestingOrigin, *confirming);
+  return module != nullptr && module->confirmSignature(requestingOrigin, *confirming, disclosed());
 }

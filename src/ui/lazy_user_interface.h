@@ -10,6 +10,7 @@
 #include "platform/linux/key_prompt.h"
 #include "ui/host_windows.h"
 
+struct SignatureDisclosure;
 struct UiModule;
 
 // The module, loaded once for the process (beside the calling library or program, else where
@@ -34,4 +35,7 @@ class LazyKeyPrompt : public KeyPrompt {
 
   std::string requestingOrigin;  // shown when not empty
   std::optional<RequestedSignature> confirming;  // the host's signature being made
+
+ private:
+  const SignatureDisclosure* disclosed() const;
 };

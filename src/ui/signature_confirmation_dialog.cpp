@@ -8,6 +8,7 @@
 #include "ui/acceptance_delay.h"
 #include "ui/qt_call_scope.h"
 #include "ui/requesting_origin.h"
+#include "ui/signature_disclosure_view.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ QPushButton* newButton(const char* text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-SignatureConfirmationDialog::SignatureConfirmationDialog(const std::string& requestingOrigin, RequestedSignature signature)
+SignatureConfirmationDialog::SignatureConfirmationDialog(const std::string& requestingOrigin, RequestedSignature signature,
+                                                         const SignatureDisclosure* disclosure)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       signButton(newButton(kSignButton, "signButton", this)),
       cancelButton(newButton(kCancelButton, "cancelButton", this)) {
@@ -39,6 +41,7 @@ SignatureConfirmationDialog::SignatureConfirmationDialog(const std::string& requ
   auto* question = new QLabel(QString::fromUtf8(questionFor(signature)), this);
   question->setObjectName(QStringLiteral("question"));
   layout->addWidget(question);
+  if (disclosure != nullptr) layout->addWidget(newSignatureDisclosureView(*disclosure, this));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(signButton);
@@ -56,9 +59,10 @@ void SignatureConfirmationDialog::setVisible(bool visible) {
   cancelButton->setDefault(false);
 }
 
-bool confirmSignature(const std::string& requestingOrigin, RequestedSignature signature) {
+bool confirmSignature(const std::string& requestingOrigin, RequestedSignature signature,
+                      const SignatureDisclosure* disclosure) {
   const QtCallScope scope;
   if (!scope.ready()) return false;
-  SignatureConfirmationDialog dialog(requestingOrigin, signature);
+  SignatureConfirmationDialog dialog(requestingOrigin, signature, disclosure);
   return dialog.exec() == QDialog::Accepted;
 }

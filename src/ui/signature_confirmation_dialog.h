@@ -7,13 +7,15 @@
 #include <QDialog>
 #include <string>
 
+#include "certs/signature_disclosure.h"
 #include "ui/host_windows.h"
 
 class QPushButton;
 
 class SignatureConfirmationDialog : public QDialog {
  public:
-  SignatureConfirmationDialog(const std::string& requestingOrigin, RequestedSignature signature);
+  SignatureConfirmationDialog(const std::string& requestingOrigin, RequestedSignature signature,
+                              const SignatureDisclosure* disclosure);
 
   void setVisible(bool visible) override;
 
@@ -22,5 +24,7 @@ class SignatureConfirmationDialog : public QDialog {
   QPushButton* cancelButton;
 };
 
-// Whether the user confirmed; false when no window could be shown.
-bool confirmSignature(const std::string& requestingOrigin, RequestedSignature signature);
+// Whether the user confirmed; false when no window could be shown. What is signed is shown
+// when `disclosure` is not null.
+bool confirmSignature(const std::string& requestingOrigin, RequestedSignature signature,
+                      const SignatureDisclosure* disclosure = nullptr);

@@ -10,22 +10,25 @@
 #include "ui/host_windows.h"
 
 class CryptoContext;
+struct SignatureDisclosure;
 
 struct UiModule {
   // As CertificateChooser::showModal, naming the requesting page when it is not empty.
   int (*chooseCertificate)(const CryptoContext& context, const std::string& requestingOrigin,
                            std::string& chosenCertificateText);
-  // As KeyPrompt::askSecret, naming the requesting page when it is not empty.
+  // As KeyPrompt::askSecret, naming the requesting page when it is not empty, and showing what
+  // is signed when `disclosure` is not null.
   KeyPrompt::Answer (*askSecret)(const KeyPromptRequest& request, const std::string& requestingOrigin,
-                                 SecretBuffer& secret);
+                                 const SignatureDisclosure* disclosure, SecretBuffer& secret);
 
   // The host's: its one application, made with its first window and kept until
   // stopHostWindows, in which `pump` runs the host's work while a window is open; false where
   // no window can be shown.
   bool (*startHostWindows)(const EventPump& pump);
   void (*stopHostWindows)();
-  // The confirmation of a signature, as HostWindows::confirmSignature.
-  bool (*confirmSignature)(const std::string& origin, RequestedSignature signature);
+  // The confirmation of a signature, showing what it covers when `disclosure` is not null.
+  bool (*confirmSignature)(const std::string& origin, RequestedSignature signature,
+                           const SignatureDisclosure* disclosure);
   // Closes whatever window is open, as Cancel would.
   void (*closeWindows)();
 };

@@ -19,9 +19,10 @@ int chooseCertificate(const CryptoContext& context, const std::string& requestin
 }
 
 KeyPrompt::Answer askSecret(const KeyPromptRequest& request, const std::string& requestingOrigin,
-                            SecretBuffer& secret) {
+                            const SignatureDisclosure* disclosure, SecretBuffer& secret) {
   DialogKeyPrompt prompt;
   prompt.requestingOrigin = requestingOrigin;
+  prompt.disclosure = disclosure;
   return prompt.askSecret(request, secret);
 }
 

@@ -196,6 +196,25 @@ TEST_F(CompletionArguments, CancelledKeyPromptIs34) {
   EXPECT_EQ(prompt.requests.size(), 1u);
 }
 
+// A key that asks for nothing is used only once the user allowed it, having been told what the
+// signature covers: the document's element and size, its data and its text as it is signed.
+TEST_F(CompletionArguments, TheKeyIsUsedOnlyOnceAllowedWithWhatIsSignedDisclosed) {
+  const std::string document = templateText();
+  prompt.allowsUse = false;
+  EXPECT_EQ(complete(certificateText.c_str(), toHex(document).c_str()), 34);
+  prompt.allowsUse = true;
+  EXPECT_EQ(complete(certificateText.c_str(), toHex(document).c_str()), 0);
+  ASSERT_EQ(prompt.disclosures.size(), 2u);
+  const SignatureDisclosure& disclosed = prompt.disclosures.back();
+  EXPECT_EQ(disclosed.rootElement, "ds:Signature");
+  EXPECT_EQ(disclosed.documentBytes, document.size());
+  EXPECT_EQ(disclosed.dataReferences, std::vector<std::string>{"cały dokument — text/xml"});
+  const std::string text = disclosed.text(0);
+  EXPECT_EQ(text.rfind("<ds:Signature", 0), 0u) << text;
+  EXPECT_NE(text.find("SignedProperties"), std::string::npos) << "the text as it is signed";
+  EXPECT_EQ(CryptoContext::process().disclosure, nullptr) << "kept past the signature";
+}
+
 TEST_F(CompletionArguments, CurrentSignatureRefusalsComeBeforeTheKeyPrompt) {
   addKey("0001-signer", sharedRsaKey(2048), "secret");
   for (const auto& [name, document] : kCurrentSignatureRefusals) {

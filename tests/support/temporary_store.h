@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "certs/crypto_context.h"
+#include "certs/signature_disclosure.h"
 #include "platform/linux/key_prompt.h"
 #include "test_pki.h"
 
@@ -16,9 +18,12 @@ class ScriptedPrompt : public KeyPrompt {
   // Each answer is a password, or nullptr for Cancel. Past the script: Cancel.
   std::vector<const char*> answers;
   std::vector<KeyPromptRequest> requests;
-  // Whether a key that asks for nothing may be used, and the keys that asked so.
+  // Whether a key that asks for nothing may be used, the keys that asked so, and what each
+  // signature covered as the windows are told it (its text: the first kDisclosedText bytes).
   bool allowsUse = true;
   std::vector<std::string> useAskedFor;
+  std::vector<SignatureDisclosure> disclosures;
+  static constexpr std::size_t kDisclosedText = 4096;
 
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override {
     requests.push_back(request);
@@ -30,6 +35,12 @@ class ScriptedPrompt : public KeyPrompt {
 
   bool allowsKeyUse(const std::string& keyLabel) override {
     useAskedFor.push_back(keyLabel);
+    if (const SignatureDisclosure* disclosed = CryptoContext::process().disclosure) {
+      SignatureDisclosure copy = *disclosed;
+      const std::string text = copy.text(kDisclosedText);
+      copy.text = [text](std::size_t) { return text; };
+      disclosures.push_back(std::move(copy));
+    }
     return allowsUse;
   }
 };

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include "ui/certificate_dialog.h"
 #include "ui/requesting_origin.h"
 #include "ui/signature_confirmation_dialog.h"
+#include "ui/signature_disclosure_view.h"
 
 namespace {
 
@@ -105,6 +107,43 @@ TEST(HostWindows, ConfirmationHasNoDefaultButtonAndSignsOnlyOnceTheUserMovesToPo
     pressAndRelease(window, Qt::Key_Escape);
   });
   EXPECT_FALSE(confirmSignature(kLookAlike, RequestedSignature::Approval));
+}
+
+// What is signed shows in the confirmation, and "Pokaż dokument" opens its text, read-only; a
+// large one in part, saying so.
+TEST(HostWindows, ConfirmationShowsWhatIsSignedAndItsText) {
+  for (const std::size_t textBytes : {std::size_t{200}, 3 * kShownDocumentBytes}) {
+    SignatureDisclosure disclosure;
+    disclosure.rootElement = "fa:Faktura";
+    disclosure.documentBytes = textBytes;
+    disclosure.dataReferences = {"cały dokument — text/xml", "„#skan” — application/pdf"};
+    disclosure.text = [textBytes](std::size_t limit) {
+      return ("<fa:Faktura>" + std::string(textBytes, 'x')).substr(0, limit);
+    };
+    QString shownText;
+    bool shownInPart = false;
+    whenModal([&](QWidget* window) {
+      EXPECT_TRUE(window->findChild<QLabel*>("documentLine")->text().startsWith(QString::fromUtf8("Dokument: fa:Faktura (")));
+      const QString data = window->findChild<QLabel*>("dataLines")->text();
+      EXPECT_TRUE(data.contains(QString::fromUtf8("cały dokument — text/xml")));
+      EXPECT_TRUE(data.contains(QString::fromUtf8("„#skan” — application/pdf")));
+      waitUntilArmed(window);
+      whenModal([&](QWidget* viewer) {
+        auto* text = viewer->findChild<QPlainTextEdit*>("documentText");
+        EXPECT_TRUE(text->isReadOnly());
+        shownText = text->toPlainText();
+        shownInPart = viewer->findChild<QLabel*>("shownInPart") != nullptr;
+        pressAndRelease(viewer, Qt::Key_Escape);
+      });
+      window->findChild<QPushButton*>("showDocumentButton")->click();
+      EXPECT_TRUE(window->isVisible()) << "the viewer closed the confirmation";
+      pressAndRelease(window, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(confirmSignature(kLookAlike, RequestedSignature::Approval, &disclosure));
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("<fa:Faktura>xxx")));
+    EXPECT_EQ(static_cast<std::size_t>(shownText.size()), std::min(textBytes + 12, kShownDocumentBytes));
+    EXPECT_EQ(shownInPart, textBytes > kShownDocumentBytes);
+  }
 }
 
 // What a page that asks the user to press keys quickly does to a window that opens under them.

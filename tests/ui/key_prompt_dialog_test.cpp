@@ -39,6 +39,25 @@ TEST(DialogKeyPrompt, RetryShowsWhatWentWrongAndTheTriesLeft) {
   EXPECT_TRUE(secret.empty());
 }
 
+// The host's PIN prompt is the signature's confirmation: it shows what is signed.
+TEST(DialogKeyPrompt, ShowsWhatIsSignedWhenItConfirmsASignature) {
+  SignatureDisclosure disclosure;
+  disclosure.rootElement = "Umowa";
+  disclosure.documentBytes = 2048;
+  disclosure.dataReferences = {"cały dokument — text/xml"};
+  disclosure.text = [](std::size_t) { return std::string("<Umowa/>"); };
+  DialogKeyPrompt prompt;
+  prompt.requestingOrigin = "https://urzad.example";
+  prompt.disclosure = &disclosure;
+  whenModal([](QWidget* window) {
+    EXPECT_EQ(window->findChild<QLabel*>("documentLine")->text(), QString::fromUtf8("Dokument: Umowa (2,0 kB)"));
+    EXPECT_NE(window->findChild<QPushButton*>("showDocumentButton"), nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  SecretBuffer secret;
+  EXPECT_EQ(prompt.askSecret({"Karta", true, false, -1}, secret), KeyPrompt::Answer::Cancelled);
+}
+
 TEST(DialogKeyPrompt, EscapeCancels) {
   DialogKeyPrompt prompt;
   whenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });

@@ -1,0 +1,61 @@
+#include "engine/signature_disclosure_of.h"
+
+#include <string_view>
+
+#include "engine/canonical_xml.h"
+#include "engine/data_object_formats.h"
+#include "engine/libxml_handles.h"
+#include "engine/signature_uris.h"
+#include "engine/xml_building.h"
+
+namespace {
+
+// The first `limit` bytes of the canonical text; the rest is written past.
+class TextStart : public CanonicalSink {
+ public:
+  explicit TextStart(std::size_t limit) : limit(limit) {}
+  void write(std::string_view piece) override {
+    if (text.size() < limit) text.append(piece.substr(0, limit - text.size()));
+  }
+  std::string text;
+
+ private:
+  std::size_t limit;
+};
+
+std::string nameAsWritten(const xmlNode* element) {
+  const std::string local = reinterpret_cast<const char*>(element->name);
+  if (element->ns == nullptr || element->ns->prefix == nullptr) return local;
+  return reinterpret_cast<const char*>(element->ns->prefix) + (":" + local);
+}
+
+// "cały dokument" for the empty URI, else the URI in quotes; then the MIME type.
+std::string describeReference(xmlNode* signature, xmlNode* reference) {
+  XmlCharPtr uri(xmlGetNoNsProp(reference, xmlText("URI")));
+  const std::string named = !uri ? "dane spoza dokumentu"
+                            : *uri.get() == 0 ? "cały dokument"
+                                              : "„" + std::string(reinterpret_cast<const char*>(uri.get())) + "”";
+  return named + " — " + referencedMimeType(signature, reference);
+}
+
+}  // namespace
+
+SignatureDisclosure discloseSignature(const xmlDoc* document, xmlNode* signature, xmlNode* signedInfo,
+                                      std::size_t documentBytes) {
+  SignatureDisclosure disclosure;
+  disclosure.rootElement = nameAsWritten(xmlDocGetRootElement(document));
+  disclosure.documentBytes = documentBytes;
+  for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next) {
+    if (!isElementNamed(reference, kDsigNamespace, "Reference") ||
+        attributeEquals(reference, "Type", kSignedPropertiesTypeUri)) {
+      continue;
+    }
+    disclosure.dataReferences.push_back(describeReference(signature, reference));
+  }
+  disclosure.text = [document](std::size_t limit) {
+    TextStart start(limit);
+    writeCanonicalDocument(document, Comments::Without, start);
+    return std::move(start.text);
+  };
+  return disclosure;
+}
