@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "dialog_answer.h"
@@ -375,6 +377,38 @@ TEST_F(HostProtocol, LargeRequestPeakStaysNearItsSize) {
   RecordProperty("peak_above_baseline_per_request_size", std::to_string(peakPerRequest));
   std::printf("peak above the baseline: %.2f x the request\n", peakPerRequest);
   EXPECT_LT(peakPerRequest, 1.3);
+}
+
+// The browser goes on writing while the host's main thread cannot take frames up (here: it
+// writes a large answer nobody reads yet): the frames wait in the pipe, not in the host, which
+// holds at most about 128 MiB of them.
+TEST_F(HostProtocol, FramesWrittenWhileItIsBusyWaitInThePipe) {
+  if (HOST_UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory resident";
+  const std::string certificateText = chosenIn(1);
+  TemplateParts parts;
+  parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
+  const std::string documentHex = toHex(templateText(parts));
+  parts = {};
+  host->sendRequest(request(2, "signApproval", json::array({certificateText, documentHex})), 8u << 20);
+  ASSERT_TRUE(answerConfirmation(kSign));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // signed; its answer fills the pipe
+  const long before = host->peakResidentKilobytes();
+  constexpr int kFrames = 40;
+  constexpr std::size_t kFrameBytes = 16u << 20;
+  std::thread browser([this] {
+    for (int id = 100; id < 100 + kFrames; ++id) {
+      std::string frame = request(id, "getVersion", json::array()).dump();
+      frame.insert(frame.size() - 1, std::string(kFrameBytes, ' '));
+      host->send(frame);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  const long heldMegabytes = (host->peakResidentKilobytes() - before) / 1024;
+  EXPECT_EQ(host->answer(2).value_or("").substr(0, 2), "0|");
+  for (int id = 100; id < 100 + kFrames; ++id) EXPECT_EQ(host->answer(id), "1.0.0.2");
+  browser.join();
+  std::printf("MiB of frames held while busy: %ld\n", heldMegabytes);
+  EXPECT_LT(heldMegabytes, 200) << "the backlog's bound is 128 MiB";
 }
 
 TEST_F(HostProtocol, EndOfInputDuringTheDialogEndsTheHost) {
