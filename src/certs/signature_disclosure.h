@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+// The start of a document's text, and whether that is all of it.
+struct DisclosedText {
+  std::string text;
+  bool whole = true;
+};
+
 struct SignatureDisclosure {
   std::string rootElement;                  // the document element's name, as written
   std::size_t documentBytes = 0;            // the document's size as the page sent it
   std::vector<std::string> dataReferences;  // each data reference: what it names, and its MIME type
-  // The document as it is signed, at most `limit` bytes of it.
-  std::function<std::string(std::size_t limit)> text;
+  // The document as it is signed, at most `limit` bytes of it, not cut inside a character.
+  std::function<DisclosedText(std::size_t limit)> text;
 };

@@ -10,16 +10,35 @@
 
 namespace {
 
-// The first `limit` bytes of the canonical text; the rest is written past.
+// The first `limit` bytes of the canonical text, not cut inside a character; the rest is
+// written past.
 class TextStart : public CanonicalSink {
  public:
   explicit TextStart(std::size_t limit) : limit(limit) {}
   void write(std::string_view piece) override {
-    if (text.size() < limit) text.append(piece.substr(0, limit - text.size()));
+    if (!start.whole) return;
+    const std::size_t room = limit - start.text.size();
+    if (piece.size() <= room) {
+      start.text.append(piece);
+      return;
+    }
+    start.text.append(piece.substr(0, room));
+    start.whole = false;
+    dropCutCharacter();
   }
-  std::string text;
+  DisclosedText start;
 
  private:
+  void dropCutCharacter() {
+    std::string& text = start.text;
+    std::size_t lead = text.size();
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead-- == 0) return;
+    const auto byte = static_cast<unsigned char>(text[lead]);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    if (lead + length > text.size()) text.resize(lead);
+  }
+
   std::size_t limit;
 };
 
@@ -55,7 +74,7 @@ SignatureDisclosure discloseSignature(const xmlDoc* document, xmlNode* signature
   disclosure.text = [document](std::size_t limit) {
     TextStart start(limit);
     writeCanonicalDocument(document, Comments::Without, start);
-    return std::move(start.text);
+    return std::move(start.start);
   };
   return disclosure;
 }

@@ -7,6 +7,9 @@
 
 #include "certs/signature_disclosure.h"
 
+// At most this much of a document's text is shown; a larger one in part, with its size.
+inline constexpr std::size_t kShownDocumentBytes = std::size_t{256} << 10;
+
 // "Dokument: ELEMENT (SIZE)".
 std::string documentLine(const SignatureDisclosure& disclosure);
 

@@ -21,12 +21,13 @@ QLabel* newLine(const std::string& text, const char* name, QWidget* parent) {
 
 // The text being signed, read-only; a large one in part, saying how much of it.
 void showDocument(const SignatureDisclosure& disclosure, QWidget* owner) {
-  const std::string text = disclosure.text ? disclosure.text(kShownDocumentBytes) : std::string();
+  const DisclosedText shown = disclosure.text ? disclosure.text(kShownDocumentBytes) : DisclosedText{};
+  const std::string& text = shown.text;
   QDialog viewer(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   viewer.setWindowTitle(QString::fromUtf8("Podgląd dokumentu"));
   viewer.setModal(true);
   auto* layout = new QVBoxLayout(&viewer);
-  if (text.size() >= kShownDocumentBytes) {
+  if (!shown.whole) {
     layout->addWidget(newLine(shownInPartLine(text.size(), disclosure.documentBytes), "shownInPart", &viewer));
   }
   auto* view = new QPlainTextEdit(&viewer);

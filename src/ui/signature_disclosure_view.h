@@ -8,6 +8,3 @@ class QWidget;
 
 // The view's widget, a child of `parent`, to put in its layout.
 QWidget* newSignatureDisclosureView(const SignatureDisclosure& disclosure, QWidget* parent);
-
-// At most this much of a document's text is shown; a larger one in part, with its size.
-inline constexpr std::size_t kShownDocumentBytes = std::size_t{256} << 10;

@@ -1,6 +1,7 @@
 // Every result code of completeSignature, from the step that decides it.
 #include <functional>
 
+#include "encoding/utf8.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -209,10 +210,31 @@ TEST_F(CompletionArguments, TheKeyIsUsedOnlyOnceAllowedWithWhatIsSignedDisclosed
   EXPECT_EQ(disclosed.rootElement, "ds:Signature");
   EXPECT_EQ(disclosed.documentBytes, document.size());
   EXPECT_EQ(disclosed.dataReferences, std::vector<std::string>{"cały dokument — text/xml"});
-  const std::string text = disclosed.text(0);
+  const std::string text = disclosed.text(0).text;
   EXPECT_EQ(text.rfind("<ds:Signature", 0), 0u) << text;
   EXPECT_NE(text.find("SignedProperties"), std::string::npos) << "the text as it is signed";
   EXPECT_EQ(CryptoContext::process().disclosure, nullptr) << "kept past the signature";
+  EXPECT_TRUE(disclosed.text(0).whole);
+}
+
+// A long document's text is shown in part, never cut inside a character.
+TEST_F(CompletionArguments, ALongDocumentsTextIsDisclosedInPartAtACharacter) {
+  for (const std::string pad : {"", "x"}) {
+    TemplateParts parts;
+    std::string polish;
+    for (int i = 0; i < 3000; ++i) polish += "\xC5\xBC";  // ż
+    parts.afterSignedInfo = "<ds:Object>" + pad + polish + "</ds:Object>";
+    ASSERT_EQ(complete(certificateText.c_str(), toHex(templateText(parts)).c_str()), 0);
+    const DisclosedText text = prompt.disclosures.back().text(0);
+    EXPECT_FALSE(text.whole);
+    EXPECT_GE(text.text.size(), ScriptedPrompt::kDisclosedText - 1);
+    for (std::string_view rest = text.text; !rest.empty();) {
+      char32_t code = 0;
+      const std::size_t length = decodeUtf8(rest, code);
+      ASSERT_GT(length, 0u) << "cut inside a character, pad " << pad.size();
+      rest.remove_prefix(length);
+    }
+  }
 }
 
 TEST_F(CompletionArguments, CurrentSignatureRefusalsComeBeforeTheKeyPrompt) {

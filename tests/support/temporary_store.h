@@ -37,7 +37,7 @@ class ScriptedPrompt : public KeyPrompt {
     useAskedFor.push_back(keyLabel);
     if (const SignatureDisclosure* disclosed = CryptoContext::process().disclosure) {
       SignatureDisclosure copy = *disclosed;
-      const std::string text = copy.text(kDisclosedText);
+      const DisclosedText text = copy.text(kDisclosedText);
       copy.text = [text](std::size_t) { return text; };
       disclosures.push_back(std::move(copy));
     }

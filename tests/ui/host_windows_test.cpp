@@ -18,7 +18,7 @@
 #include "ui/certificate_dialog.h"
 #include "ui/requesting_origin.h"
 #include "ui/signature_confirmation_dialog.h"
-#include "ui/signature_disclosure_view.h"
+#include "ui/disclosure_text.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST(HostWindows, ConfirmationShowsWhatIsSignedAndItsText) {
     disclosure.documentBytes = textBytes;
     disclosure.dataReferences = {"cały dokument — text/xml", "„#skan” — application/pdf"};
     disclosure.text = [textBytes](std::size_t limit) {
-      return ("<fa:Faktura>" + std::string(textBytes, 'x')).substr(0, limit);
+      const std::string text = "<fa:Faktura>" + std::string(textBytes, 'x');
+      return DisclosedText{text.substr(0, limit), text.size() <= limit};
     };
     QString shownText;
     bool shownInPart = false;

@@ -45,7 +45,7 @@ TEST(DialogKeyPrompt, ShowsWhatIsSignedWhenItConfirmsASignature) {
   disclosure.rootElement = "Umowa";
   disclosure.documentBytes = 2048;
   disclosure.dataReferences = {"cały dokument — text/xml"};
-  disclosure.text = [](std::size_t) { return std::string("<Umowa/>"); };
+  disclosure.text = [](std::size_t) { return DisclosedText{"<Umowa/>", true}; };
   DialogKeyPrompt prompt;
   prompt.requestingOrigin = "https://urzad.example";
   prompt.disclosure = &disclosure;
