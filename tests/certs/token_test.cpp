@@ -3,6 +3,9 @@
 
 #include "certs/sign_with_certificate.h"
 #include "encoding/base64_codec.h"
+#include "pin_pad_reader.h"
+#include "platform/hash_algorithms.h"
+#include "platform/linux/token_key_source.h"
 #include "softhsm_token.h"
 #include "temporary_store.h"
 
@@ -116,6 +119,32 @@ TEST_F(TokenCertificates, CertificateWithoutAKeyObjectIs20) {
   ASSERT_TRUE(token.put(keyless.get(), nullptr, "02"));
   EXPECT_EQ(sign(keyless.get()), 20);
   EXPECT_TRUE(prompt.requests.empty());
+}
+
+// A reader with a PIN pad: the key is used only after the user allowed it, and then the card
+// asks on its pad; declined, nothing logs in and nothing signs.
+TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNoKey) {
+  PinPadReader reader;
+  ASSERT_TRUE(reader.loaded());
+  TokenCertificate onCard{derOf(onToken.get()), reader.functions(), 0, {0x01}, "ovrel-test"};
+  ASSERT_TRUE(reader.slotOf("ovrel-test", onCard.slot));
+  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta Kowalskiego");
+  ASSERT_TRUE(key);
+  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
+  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
+  std::vector<BYTE> signature;
+  prompt.allowsUse = false;
+  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature),
+            static_cast<DWORD>(SCARD_W_CANCELLED_BY_USER));
+  EXPECT_EQ(reader.logins(), 0);
+  EXPECT_EQ(reader.signatures(), 0);
+  prompt.allowsUse = true;
+  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  EXPECT_EQ(signature.size(), 256u);
+  EXPECT_EQ(reader.logins(), 1);
+  EXPECT_EQ(reader.signatures(), 1);
+  EXPECT_EQ(prompt.useAskedFor, (std::vector<std::string>{"Karta Kowalskiego", "Karta Kowalskiego"}));
+  EXPECT_TRUE(prompt.requests.empty()) << "the PIN is typed on the pad, not in a window of ours";
 }
 
 }  // namespace

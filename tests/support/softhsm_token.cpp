@@ -10,10 +10,6 @@
 
 #include "page_actions.h"
 
-namespace {
-constexpr char kSoftHsmModule[] = "/usr/lib/softhsm/libsofthsm2.so";
-}
-
 bool SoftHsmToken::run(const std::string& command) const {
   return std::system((command + " >>" + (root / "softhsm.log").string() + " 2>&1").c_str()) == 0;
 }
@@ -44,9 +40,6 @@ bool SoftHsmToken::put(X509* certificate, EVP_PKEY* key, const std::string& id) 
   return putCertificate(derOf(certificate), subjectDer, id);
 }
 
-namespace {
-
-// The slot whose token carries `label`.
 bool slotOfToken(CK_FUNCTION_LIST* module, const std::string& label, CK_SLOT_ID& slot) {
   CK_SLOT_ID slots[16];
   CK_ULONG count = 16;
@@ -64,13 +57,12 @@ bool slotOfToken(CK_FUNCTION_LIST* module, const std::string& label, CK_SLOT_ID&
   return false;
 }
 
-}  // namespace
 
 // Creates the certificate object directly through the token's PKCS #11 interface, as a
 // card's personalisation tool would.
 bool SoftHsmToken::putCertificate(std::vector<unsigned char> der, std::vector<unsigned char> subject,
                                   const std::string& id) const {
-  CK_FUNCTION_LIST* module = p11_kit_module_load(kSoftHsmModule, 0);
+  CK_FUNCTION_LIST* module = p11_kit_module_load(SoftHsmToken::kModule, 0);
   if (module == nullptr || p11_kit_module_initialize(module) != CKR_OK) return false;
   bool created = false;
   CK_SLOT_ID slot = 0;

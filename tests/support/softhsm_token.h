@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/token_modules.h"
 #include "test_pki.h"
+
+// The slot whose token carries `label`.
+bool slotOfToken(CK_FUNCTION_LIST* module, const std::string& label, CK_SLOT_ID& slot);
 
 class SoftHsmToken {
  public:
   static constexpr const char* kUserPin = "1234";
+  static constexpr const char* kModule = "/usr/lib/softhsm/libsofthsm2.so";
 
   // Points SoftHSM2 at `root`/tokens and initialises one token with `label`.
   bool create(const std::filesystem::path& root, const std::string& label);
