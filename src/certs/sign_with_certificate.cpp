@@ -65,6 +65,7 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
   // A key of another kind than the algorithm names is never unlocked.
   const bool ellipticCurve = algorithm.key == KeyKind::Ec;
   if (hasEllipticCurveKey(certificate) != ellipticCurve) return kKeyNotAcquired;
+  if (!keyUseAllowed(context.keyPrompt)) return kCancelledByUser;
 
   HeldKey held{context};
   context.keySpec = AT_SIGNATURE;

@@ -34,10 +34,11 @@ class HostWindows {
   // The page that the following windows name.
   void showOrigin(const std::string& origin);
 
-  // Before a signature for a page; false when the user declined it and no key may be used.
-  // Where the key's provider asks by itself (Windows) the confirmation shows now. Elsewhere the
-  // key's own prompt is the confirmation, and a key that asks for nothing is used only after
-  // the confirmation, shown right before it signs; until endSignature.
+  // Before a signature for a page, until endSignature: no key is used without the user's
+  // consent. Where the key's provider asks for its PIN by itself (Windows) the confirmation
+  // shows before the key is acquired; elsewhere the key's own prompt is the confirmation, and a
+  // key that asks for nothing is used only after the confirmation, shown right before it
+  // signs. Each shows what the engine says the signature covers. False when no key may be used.
   bool beginSignature(const std::string& origin, RequestedSignature signature);
   void endSignature();
 

@@ -153,7 +153,9 @@ async function choose(host, id, keys) {
   await answerWindow(CERTIFICATE_DIALOG, keys);
   return host.answer(id);
 }
-async function signConfirmed(host, id, method, certificate, template, keys = "Return") {
+// The confirmation has no default button: the user moves to "Podpisz", then presses Return.
+const SIGN = "Tab Return";
+async function signConfirmed(host, id, method, certificate, template, keys = SIGN) {
   host.request(id, method, [certificate, hexOf(template)]);
   await answerWindow(CONFIRMATION, keys);
   return host.answer(id);
@@ -199,6 +201,19 @@ try {
       if (id === 10) expect(issuerName(file), POLISH_ISSUER, "X509IssuerName");
     });
   }
+  await check("Return pressed over and over as the confirmation opens, and once it takes keys, signs nothing", async () => {
+    host.request(16, "signApproval", [signerText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]);
+    const window = await findWindow(CONFIRMATION);
+    await shell(`xdotool windowfocus --sync ${window} key --repeat 20 --delay 100 Return sleep 1.5 key Return sleep 0.5 key Escape`);
+    expect(await host.answer(16), "34", "answer");
+  });
+  await check("the confirmation says what is signed; Pokaż dokument opens its text", async () => {
+    host.request(17, "signApproval", [signerText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]);
+    await answerWindow(CONFIRMATION, "Tab Tab Return");  // to Podpisz, to Pokaż dokument, open
+    await answerWindow("Podgl\u0105d dokumentu", "Escape");
+    await answerWindow(CONFIRMATION, "Escape");
+    expect(await host.answer(17), "34", "answer");
+  });
   await check("the confirmation cancelled answers 34", async () => {
     expect(await signConfirmed(host, 14, "signApproval", signerText, fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"), "Escape"),
       "34", "answer");
@@ -248,9 +263,9 @@ await check("a certificate whose container holds another key answers 34, nothing
     let chosenText = await choose(other, 1, CHOOSE_FIRST_ROW);
     if (chosenText !== `0|${strangerText}`) chosenText = await choose(other, 3, "shift+Tab Down Down Return");
     expect(chosenText, `0|${strangerText}`, "choice");
-    other.request(2, "signApproval", [strangerText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]);
-    // The key signs; its signature does not verify with the certificate: no window asks to send it.
-    expect(await other.answer(2), "34", "answer");
+    // The user confirms, the key signs, and its signature does not verify with the certificate.
+    expect(await signConfirmed(other, 2, "signApproval", strangerText, fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8")),
+      "34", "answer");
   } finally {
     await other.end();
   }

@@ -10,5 +10,9 @@
 class KeyPrompt {
  public:
   HWND owner = nullptr;
+  // Asked before the key is acquired (keyUseAllowed): whether the user allows its use; none
+  // where nothing is to be confirmed (the plugin's keys).
+  bool (*allowsKeyUse)(void* context) = nullptr;
+  void* allowsKeyUseContext = nullptr;
 };
 static_assert(std::is_standard_layout_v<KeyPrompt>, "its address is the owner handle's");

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/windows/key_prompt.h"
+
 namespace {
 
 bool providerText(HCRYPTPROV provider, DWORD parameter, std::string& text) {
@@ -35,4 +37,8 @@ HCRYPTPROV providerForHash(HCRYPTPROV keyProvider, ALG_ID algorithm) {
   HCRYPTPROV aes = 0;
   if (!CryptAcquireContextA(&aes, container.c_str(), MS_ENH_RSA_AES_PROV_A, PROV_RSA_AES, flags)) return 0;
   return aes;
+}
+
+bool keyUseAllowed(KeyPrompt* prompt) {
+  return prompt == nullptr || prompt->allowsKeyUse == nullptr || prompt->allowsKeyUse(prompt->allowsKeyUseContext);
 }

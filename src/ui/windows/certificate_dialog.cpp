@@ -102,6 +102,9 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     case WM_TIMER:
       return endAcceptanceDelay(dialog, wParam, kAcceptingControls, IDOK) ? TRUE : FALSE;
+    case WM_DESTROY:
+      stopAcceptanceDelay(dialog);
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         confirm(dialog, *reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)));

@@ -13,3 +13,11 @@
 // The host's confirmation of a signature.
 #define IDD_SIGNATURE_CONFIRMATION 301
 #define IDC_SIGNATURE_QUESTION 302
+#define IDC_SIGN 303  // not IDOK: Return where no button has the focus signs nothing
+#define IDC_SIGNATURE_DISCLOSURE 304
+#define IDC_SHOW_DOCUMENT 305
+
+// The text being signed, read-only.
+#define IDD_DOCUMENT_VIEW 311
+#define IDC_SHOWN_IN_PART 312
+#define IDC_DOCUMENT_TEXT 313

@@ -9,6 +9,15 @@ struct HostWindows::Windows {
   WindowsCertificateChooser chooser;
   KeyPrompt keyPrompt;  // the key's provider asks, over the owner window
   ProcessWindowsBinding binding{chooser, keyPrompt};
+  std::string origin;
+  RequestedSignature signature = RequestedSignature::Approval;
+
+  // The confirmation, with what the engine says the signature covers.
+  static bool confirm(void* context) {
+    const auto& windows = *static_cast<Windows*>(context);
+    return confirmSignatureInDialog(windows.keyPrompt.owner, windows.origin, windows.signature,
+                                    CryptoContext::process().disclosure);
+  }
 };
 
 HostWindows::HostWindows() : windows(std::make_unique<Windows>()) {}
@@ -28,7 +37,14 @@ void HostWindows::showOrigin(const std::string& origin) { windows->chooser.reque
 // The provider's prompts are its own: whether one will show cannot be known, so every
 // signature is confirmed before its key is acquired.
 bool HostWindows::beginSignature(const std::string& origin, RequestedSignature signature) {
-  return confirmSignatureInDialog(windows->chooser.owner, origin, signature);
+  windows->origin = origin;
+  windows->signature = signature;
+  windows->keyPrompt.allowsKeyUse = &Windows::confirm;
+  windows->keyPrompt.allowsKeyUseContext = windows.get();
+  return true;
 }
 
-void HostWindows::endSignature() {}
+void HostWindows::endSignature() {
+  windows->keyPrompt.allowsKeyUse = nullptr;
+  windows->keyPrompt.allowsKeyUseContext = nullptr;
+}
