@@ -77,6 +77,13 @@ class HostProtocol : public TemporaryStore {
     return host->answer(signing["id"]);
   }
 
+  // A template carrying `megabytes` of data in an Object, as hex.
+  static std::string largeTemplateHex(std::size_t megabytes) {
+    TemplateParts parts;
+    parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(megabytes << 20, 'Q') + "</ds:Object>";
+    return toHex(templateText(parts));
+  }
+
   // The error the host answers `id` with.
   std::string errorFor(const json& id) {
     const std::optional<json> message = host->receive();
@@ -344,11 +351,8 @@ TEST_F(HostProtocol, PageGoneWhileItsDialogIsOpenClosesItAndKeepsNoChoice) {
 TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
   const std::optional<std::string> chosen = chooseCertificate(1, kOtherOrigin, kChooseFirstRow);
   ASSERT_TRUE(chosen.has_value() && chosen->size() > 2);
-  TemplateParts parts;
-  parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
   const std::optional<std::string> answer = signConfirmed(
-      request(2, "signApproval", json::array({chosen->substr(2), toHex(templateText(parts))}), kOtherOrigin), kSign,
-      4u << 20);
+      request(2, "signApproval", json::array({chosen->substr(2), largeTemplateHex(10)}), kOtherOrigin), kSign, 4u << 20);
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->substr(0, 2), "0|");
   std::string signedXml;
@@ -363,10 +367,7 @@ TEST_F(HostProtocol, LargeDocumentGoesInAndComesBackInParts) {
 TEST_F(HostProtocol, LargeRequestPeakStaysNearItsSize) {
   if (HOST_UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory resident";
   const std::string certificateText = chosenIn(1);
-  TemplateParts parts;
-  parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(50u << 20, 'Q') + "</ds:Object>";
-  const std::string documentHex = toHex(templateText(parts));
-  parts = {};
+  const std::string documentHex = largeTemplateHex(50);
   const long before = host->peakResidentKilobytes();
   const std::optional<std::string> answer =
       signConfirmed(request(2, "signApproval", json::array({certificateText, documentHex})), kSign, 8u << 20);
@@ -385,10 +386,7 @@ TEST_F(HostProtocol, LargeRequestPeakStaysNearItsSize) {
 TEST_F(HostProtocol, FramesWrittenWhileItIsBusyWaitInThePipe) {
   if (HOST_UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers' quarantine keeps freed memory resident";
   const std::string certificateText = chosenIn(1);
-  TemplateParts parts;
-  parts.afterSignedInfo = "<ds:Object Id=\"skan\">" + std::string(10u << 20, 'Q') + "</ds:Object>";
-  const std::string documentHex = toHex(templateText(parts));
-  parts = {};
+  const std::string documentHex = largeTemplateHex(10);
   host->sendRequest(request(2, "signApproval", json::array({certificateText, documentHex})), 8u << 20);
   ASSERT_TRUE(answerConfirmation(kSign));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // signed; its answer fills the pipe
