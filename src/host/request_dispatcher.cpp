@@ -10,6 +10,12 @@ namespace {
 
 constexpr char kPageGone[] = "cancelled: the page has gone";
 
+// The line of `page` in `lines`, or their end.
+template <class Lines>
+auto lineOfPage(Lines& lines, const PageTag& page) {
+  return std::find_if(lines.begin(), lines.end(), [&page](const auto& line) { return line.page == page; });
+}
+
 std::size_t argumentBytes(const HostRequest& request) {
   std::size_t bytes = 0;
   for (const auto& argument : request.args) bytes += argument ? argument->size() : 0;
@@ -57,7 +63,7 @@ void RequestDispatcher::accept(HostRequest request) {
     return writeError(request.id, "a certificate choice is already open for this page");
   }
   const std::size_t size = argumentBytes(request);
-  auto line = lineOf(request.page);
+  auto line = lineOfPage(lines, request.page);
   if (line != lines.end() && line->requests.size() >= kMaxWaitingRequestsPerPage) {
     return writeError(request.id, "too many requests of this page wait for the user");
   }
@@ -65,10 +71,6 @@ void RequestDispatcher::accept(HostRequest request) {
   if (line == lines.end()) line = lines.insert(lines.end(), Line{request.page, {}});
   waitingBytes += size;
   line->requests.push_back(std::move(request));
-}
-
-std::deque<RequestDispatcher::Line>::iterator RequestDispatcher::lineOf(const PageTag& page) {
-  return std::find_if(lines.begin(), lines.end(), [&page](const Line& line) { return line.page == page; });
 }
 
 // The first request of the page whose turn it is; that page goes to the end of the turns.
@@ -117,7 +119,7 @@ void RequestDispatcher::cancel(const json& id) {
 void RequestDispatcher::pageGone(const PageTag& page) {
   if (!page.tagged()) return;
   session.forgetPage(page);
-  if (const auto line = lineOf(page); line != lines.end()) {
+  if (const auto line = lineOfPage(lines, page); line != lines.end()) {
     for (const HostRequest& request : line->requests) {
       writeError(request.id, kPageGone);
       waitingBytes -= argumentBytes(request);
@@ -129,7 +131,7 @@ void RequestDispatcher::pageGone(const PageTag& page) {
 
 bool RequestDispatcher::choiceOpenFor(const PageTag& page) const {
   if (current && !current->cancelled && current->method == "getCertificate" && current->page == page) return true;
-  const auto line = std::find_if(lines.begin(), lines.end(), [&page](const Line& l) { return l.page == page; });
+  const auto line = lineOfPage(lines, page);
   return line != lines.end() && std::any_of(line->requests.begin(), line->requests.end(), [](const HostRequest& request) {
            return request.method == "getCertificate";
          });

@@ -57,7 +57,6 @@ class RequestDispatcher {
   void cancel(const nlohmann::json& id);
   void pageGone(const PageTag& page);
   bool choiceOpenFor(const PageTag& page) const;
-  std::deque<Line>::iterator lineOf(const PageTag& page);
   void writeError(const nlohmann::json& id, const std::string& message);
 
   HostSession& session;

@@ -204,6 +204,24 @@ try {
     expect(await answer, "34", "answer");
   });
 
+  await check("Return mashed or held as the confirmation opens signs nothing", async () => {
+    for (const keys of ["key --repeat 25 --delay 100 Return", "keydown Return sleep 2.5 keyup Return"]) {
+      const answer = settled(page, "signApproval", certificate, smallTemplateHex);
+      await searchWindow(CONFIRMATION, 30, "windowfocus --sync");
+      await shell(`xdotool ${keys} sleep 1 key Return sleep 0.5 key Escape`);
+      expect(await answer, "34", keys);
+    }
+  });
+
+  await check("a batch of ten signatures from one page is served with ten confirmations", async () => {
+    await page.bringToFront();
+    const answers = page.evaluate((c, t) => Promise.all(Array.from({ length: 10 }, () => window.ovrelSign.signApproval(c, t))),
+      certificate, smallTemplateHex);
+    for (let confirmed = 0; confirmed < 10; confirmed++) await answerWindow(CONFIRMATION, SIGN);
+    const signed = await answers;
+    expect(signed.filter((answer) => answer.startsWith("0|")).length, 10, "signed");
+  });
+
   await check("a 10 MB document signed through parts both ways", async () => {
     const template = fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8")
       .replace("</ds:Signature>", `<ds:Object Id="skan">${"Q".repeat(10 << 20)}</ds:Object></ds:Signature>`);
