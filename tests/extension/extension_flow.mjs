@@ -36,8 +36,39 @@ execFileSync(hostBinary, ["--register", "--chromium-user-data-dir", profile], { 
 // (its origin opaque). It is reached as the bank's page on 127.0.0.1 and, as another origin,
 // the look-alike's on localhost.
 const page_dir = path.join(sourceDir, "samples", "page");
+// A page that has the browser prerender the next one, which asks for the version as it loads
+// and then for a certificate, and reports what it got (the test's browser driver loses track of
+// a tab whose page is swapped for a prerendered one).
+const prerenderPages = {
+  "prerendering.html": '<script type="speculationrules">{"prerender":[{"source":"list","urls":["prerendered.html"],' +
+    '"eagerness":"immediate"}]}</script><a id="go" href="prerendered.html">dalej</a>',
+  "prerendered.html": '<script>const report = (key, value) => fetch(`report?${key}=${encodeURIComponent(value)}`);' +
+    'const text = (promise) => promise.then((a) => a, (e) => "rejected: " + e.message);' +
+    'async function ask() { await report("version", await text(window.ovrelSign.getVersion()));' +
+    'await report("prerendered", performance.getEntriesByType("navigation")[0].activationStart > 0);' +
+    'await report("choice", await text(window.ovrelSign.getCertificate())); }' +
+    'if (window.ovrelSign) ask(); else addEventListener("ovrelsign-ready", ask);</script>',
+};
+const reports = new Map();  // key -> { value, or the resolve of whoever waits for it }
+function reported(key) {
+  const known = reports.get(key);
+  if (known && "value" in known) return Promise.resolve(known.value);
+  return new Promise((resolve) => reports.set(key, { resolve }));
+}
 const server = http.createServer((request, response) => {
   const name = path.basename(new URL(request.url, "http://x").pathname) || "index.html";
+  if (name === "report") {
+    for (const [key, value] of new URL(request.url, "http://x").searchParams) {
+      reports.get(key)?.resolve?.(value);
+      reports.set(key, { value });
+    }
+    response.writeHead(204).end();
+    return;
+  }
+  if (name in prerenderPages) {
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" }).end(prerenderPages[name]);
+    return;
+  }
   const file = path.join(page_dir, name === "sandboxed.html" ? "index.html" : name);
   if (!fs.existsSync(file)) { response.writeHead(404).end(); return; }
   const headers = { "Content-Type": file.endsWith(".js") ? "text/javascript" : "text/html; charset=utf-8" };
@@ -389,6 +420,19 @@ try {
     expect(await within(call(visited, "getVersion"), 10, "getVersion after Back"), "1.0.0.2", "version");
     expect(await within(call(visited, "signApproval", chosen, smallTemplateHex), 10, "signing after Back"), "8", "the old choice");
     await visited.close();
+  });
+
+  await check("a prerendered page's calls are served once the user goes to it", async () => {
+    const tab = await browser.newPage();
+    await tab.goto(`http://127.0.0.1:${port}/prerendering.html`);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await tab.click("#go");
+    expect(await within(reported("version"), 30, "the version"), "1.0.0.2", "the version asked while prerendered");
+    await answerDialog(CANCEL);
+    expect(await within(reported("choice"), 30, "the choice"), "8", "a choice after activation");
+    const prerendered = await reported("prerendered") === "true";
+    await tab.close();
+    if (!prerendered) return SKIPPED;  // the browser prerenders nothing (Firefox)
   });
 
   await check("a call waiting when the extension's background stops settles", async () => {
