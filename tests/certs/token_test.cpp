@@ -121,6 +121,48 @@ TEST_F(TokenCertificates, CertificateWithoutAKeyObjectIs20) {
   EXPECT_TRUE(prompt.requests.empty());
 }
 
+// Qualified signature keys ask for the PIN at every signature (CKA_ALWAYS_AUTHENTICATE, which
+// SoftHSM enforces): the PIN the user typed for this signature serves its own login too, with
+// RSA and with ECDSA; a wrong PIN is asked again; Escape signs nothing; the next signature asks
+// again.
+TEST_F(TokenCertificates, KeysThatAskAtEverySignatureSignWithThePinTypedForIt) {
+  X509Ptr qualified = signerCertificate({{"CN", "Karta kwalifikowana"}}, {0x0F});
+  ASSERT_TRUE(token.put(qualified.get(), nullptr, "04"));
+  ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "04"));
+  X509Ptr ecOnToken = makeCertificate({{{"CN", "Karta EC"}}, {0x0E}}, sharedEcKey("P-256"), authority.get(),
+                                      sharedRsaKey(2048, 1));
+  ASSERT_TRUE(token.put(ecOnToken.get(), nullptr, "03"));
+  ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedEcKey("P-256"), "03"));
+  struct Case {
+    const char* name;
+    X509* certificate;
+    SignatureAlgorithm algorithm;
+    std::vector<const char*> answers;
+    int code;
+    std::size_t prompts;
+  };
+  const Case cases[] = {
+      {"Rsa", qualified.get(), {KeyKind::Rsa, CALG_SHA_256}, {SoftHsmToken::kUserPin}, 0, 1},
+      {"RsaAgain", qualified.get(), {KeyKind::Rsa, CALG_SHA_256}, {SoftHsmToken::kUserPin}, 0, 1},
+      {"Ec", ecOnToken.get(), {KeyKind::Ec, CALG_SHA_256}, {SoftHsmToken::kUserPin}, 0, 1},
+      {"WrongPinFirst", qualified.get(), {KeyKind::Rsa, CALG_SHA_256}, {"0000", SoftHsmToken::kUserPin}, 0, 2},
+      {"Escape", ecOnToken.get(), {KeyKind::Ec, CALG_SHA_256}, {nullptr}, 18, 1},
+  };
+  for (const Case& c : cases) {
+    prompt.answers = c.answers;
+    prompt.requests.clear();
+    const std::string text = pemOf(c.certificate);
+    EXPECT_EQ(signWithCertificate(CryptoContext::process(), text.c_str(), kData.data(), kData.size(), c.algorithm,
+                                  signature),
+              c.code)
+        << c.name;
+    EXPECT_EQ(prompt.requests.size(), c.prompts) << c.name;
+    if (c.code == 0) {
+      EXPECT_TRUE(verifiesSignature(c.certificate, "SHA256", kData, signature)) << c.name;
+    }
+  }
+}
+
 // A reader with a PIN pad: the key is used only after the user allowed it, and then the card
 // asks on its pad; declined, nothing logs in and nothing signs.
 TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNoKey) {
@@ -128,7 +170,7 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   ASSERT_TRUE(reader.loaded());
   TokenCertificate onCard{derOf(onToken.get()), reader.functions(), 0, {0x01}, "ovrel-test"};
   ASSERT_TRUE(reader.slotOf("ovrel-test", onCard.slot));
-  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta Kowalskiego");
+  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta Kowalskiego", 256);
   ASSERT_TRUE(key);
   const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
   const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
@@ -145,6 +187,17 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   EXPECT_EQ(reader.signatures(), 1);
   EXPECT_EQ(prompt.useAskedFor, (std::vector<std::string>{"Karta Kowalskiego", "Karta Kowalskiego"}));
   EXPECT_TRUE(prompt.requests.empty()) << "the PIN is typed on the pad, not in a window of ours";
+
+  // A key that asks at every signature: its own login is typed on the pad too.
+  X509Ptr qualified = signerCertificate({{"CN", "Karta kwalifikowana"}}, {0x0F});
+  ASSERT_TRUE(token.put(qualified.get(), nullptr, "04"));
+  ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "04"));
+  TokenCertificate qualifiedOnCard{derOf(qualified.get()), reader.functions(), onCard.slot, {0x04}, "ovrel-test"};
+  const std::unique_ptr<TokenKeySource> qualifiedKey = TokenKeySource::find(nullptr, qualifiedOnCard, "Kwalifikowany", 256);
+  ASSERT_TRUE(qualifiedKey);
+  EXPECT_EQ(qualifiedKey->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  EXPECT_EQ(reader.logins(), 3);
+  EXPECT_EQ(reader.signatures(), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,16 @@ class SoftHsmToken {
   // Puts the certificate (and the key, when given) on the token under CKA_ID `id` (hex digits).
   bool put(X509* certificate, EVP_PKEY* key, const std::string& id);
 
+  // Puts `key` on the token under `id` marked CKA_ALWAYS_AUTHENTICATE, as a qualified signature
+  // key is: every signature needs a login of its own. The mark can only be given when the key
+  // object is made.
+  bool putKeyAskingAtEverySignature(EVP_PKEY* key, const std::string& id);
+
  private:
   bool run(const std::string& command) const;
   bool putCertificate(std::vector<unsigned char> der, std::vector<unsigned char> subject, const std::string& id) const;
+  // Runs `change` in a logged-in read-write session on the token.
+  bool withSession(const std::function<bool(CK_FUNCTION_LIST*, CK_SESSION_HANDLE)>& change) const;
 
   std::filesystem::path root;
   std::string label;

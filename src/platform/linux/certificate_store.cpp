@@ -86,8 +86,9 @@ void CertificateStore::addTokenCertificates() {
     record->hCertStore = this;
     const std::string label = simpleDisplayName(X509_get_subject_name(record->certificate.get())) + " (" +
                               onToken.tokenLabel + ")";
-    record->findKey = [modules = tokens, certificate = std::move(onToken), label] {
-      return std::unique_ptr<KeySource>(TokenKeySource::find(modules, certificate, label));
+    const std::size_t signatureBytes = signatureSizeOf(X509_get0_pubkey(record->certificate.get()));
+    record->findKey = [modules = tokens, certificate = std::move(onToken), label, signatureBytes] {
+      return std::unique_ptr<KeySource>(TokenKeySource::find(modules, certificate, label, signatureBytes));
     };
     certificates.push_back(std::move(record));
   }

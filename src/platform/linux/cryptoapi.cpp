@@ -33,12 +33,6 @@ struct HashObject {
 };
 
 // The signature's size for a key: the modulus for RSA, r and s for EC.
-std::size_t signatureSizeOf(EVP_PKEY* key) {
-  if (EVP_PKEY_is_a(key, "EC") == 1) return 2 * ((static_cast<std::size_t>(EVP_PKEY_get_bits(key)) + 7) / 8);
-  const int size = EVP_PKEY_get_size(key);
-  return size > 0 ? static_cast<std::size_t>(size) : 0;
-}
-
 BOOL fail(DWORD error) {
   lastError = error;
   return FALSE;
@@ -240,4 +234,10 @@ SECURITY_STATUS NCryptSignHash(NCRYPT_KEY_HANDLE key, void*, const BYTE* hashVal
 SECURITY_STATUS NCryptFreeObject(NCRYPT_KEY_HANDLE object) {
   delete reinterpret_cast<KeyProvider*>(object);
   return 0;
+}
+
+std::size_t signatureSizeOf(EVP_PKEY* key) {
+  if (EVP_PKEY_is_a(key, "EC") == 1) return 2 * ((static_cast<std::size_t>(EVP_PKEY_get_bits(key)) + 7) / 8);
+  const int size = EVP_PKEY_get_size(key);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
 }

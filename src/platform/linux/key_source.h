@@ -8,7 +8,13 @@
 #include "platform/linux/cryptoapi.h"
 #include "platform/hash_algorithms.h"
 
+#include <openssl/types.h>
+
 class KeyPrompt;
+
+// The size of a signature by `key`'s private half as the system writes it (ECDSA as r and s of
+// the order's length each); 0 when unknown.
+std::size_t signatureSizeOf(EVP_PKEY* key);
 
 class KeySource {
  public:

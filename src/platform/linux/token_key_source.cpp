@@ -15,10 +15,19 @@ bool pinWrong(CK_RV result) {
   return result == CKR_PIN_INCORRECT || result == CKR_PIN_INVALID || result == CKR_PIN_LEN_RANGE;
 }
 
+bool loggedIn(CK_RV result) { return result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN; }
+
+bool alwaysAuthenticates(const TokenSession& session, CK_OBJECT_HANDLE key) {
+  CK_BBOOL always = CK_FALSE;
+  CK_ATTRIBUTE attribute{CKA_ALWAYS_AUTHENTICATE, &always, sizeof always};
+  return session.functions()->C_GetAttributeValue(session.handle(), key, &attribute, 1) == CKR_OK && always == CK_TRUE;
+}
+
 }  // namespace
 
 std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModules> modules,
-                                                     const TokenCertificate& certificate, std::string label) {
+                                                     const TokenCertificate& certificate, std::string label,
+                                                     std::size_t signatureBytes) {
   TokenSession session(certificate.module, certificate.slot);
   if (!session.isOpen() || certificate.id.empty()) return nullptr;
   // A private key is often hidden until login; its public half shows the pair is there.
@@ -26,39 +35,53 @@ std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModule
       keysWithId(session, CKO_PUBLIC_KEY, certificate.id).empty()) {
     return nullptr;
   }
-  return std::unique_ptr<TokenKeySource>(new TokenKeySource(std::move(modules), certificate, std::move(label)));
+  return std::unique_ptr<TokenKeySource>(
+      new TokenKeySource(std::move(modules), certificate, std::move(label), signatureBytes));
 }
 
-DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt) {
+DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Login& login) {
   CK_TOKEN_INFO token{};
   if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
   if ((token.flags & CKF_PROTECTED_AUTHENTICATION_PATH) != 0) {
     if (prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
-    const CK_RV result = module->C_Login(session.handle(), CKU_USER, nullptr, 0);
-    return result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN ? 0 : NTE_FAIL;
+    login.onPinPad = true;
+    return loggedIn(module->C_Login(session.handle(), CKU_USER, nullptr, 0)) ? 0 : NTE_FAIL;
   }
   if (prompt == nullptr) return NTE_FAIL;
-  SecretBuffer pin;
   for (bool retry = false;; retry = true) {
     if ((token.flags & CKF_USER_PIN_LOCKED) != 0) return SCARD_W_CHV_BLOCKED;
     const int triesLeft = (token.flags & CKF_USER_PIN_FINAL_TRY) != 0 ? 1 : -1;
-    if (prompt->askSecret({label, true, retry, triesLeft}, pin) == KeyPrompt::Answer::Cancelled) {
+    if (prompt->askSecret({label, true, retry, triesLeft}, login.pin) == KeyPrompt::Answer::Cancelled) {
       return SCARD_W_CANCELLED_BY_USER;
     }
     const CK_RV result = module->C_Login(session.handle(), CKU_USER,
-                                         reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin.data())),
-                                         static_cast<CK_ULONG>(pin.size()));
-    pin.clear();
-    if (result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN) return 0;
+                                         reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(login.pin.data())),
+                                         static_cast<CK_ULONG>(login.pin.size()));
+    if (loggedIn(result)) return 0;
+    login.pin.clear();
     if (result == CKR_PIN_LOCKED) return SCARD_W_CHV_BLOCKED;
     if (!pinWrong(result) || module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
   }
 }
 
+// A key that asks for its PIN at every signature: the login for this one operation, after
+// C_SignInit, with the PIN the user just typed (or on the pad).
+DWORD TokenKeySource::logInForTheSignature(const TokenSession& session, const Login& login) {
+  const CK_RV result =
+      login.onPinPad
+          ? module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC, nullptr, 0)
+          : module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC,
+                            reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(login.pin.data())),
+                            static_cast<CK_ULONG>(login.pin.size()));
+  if (result == CKR_OK) return 0;
+  return pinWrong(result) ? SCARD_W_WRONG_CHV : result == CKR_PIN_LOCKED ? SCARD_W_CHV_BLOCKED : NTE_FAIL;
+}
+
 // CKM_RSA_PKCS signs the DigestInfo as given; CKM_ECDSA signs the bare digest and gives r and s
-// of the order's length each.
+// of the order's length each. C_Sign is called once, into room sized from the key: some
+// modules end an always-authenticate operation after a first call that only asks the size.
 DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash,
-                                         const unsigned char* digest, std::size_t digestLength,
+                                         const unsigned char* digest, std::size_t digestLength, const Login& login,
                                          std::vector<BYTE>& signature) {
   const std::vector<CK_OBJECT_HANDLE> keys = keysWithId(session, CKO_PRIVATE_KEY, id);
   if (keys.empty()) return NTE_FAIL;
@@ -70,17 +93,21 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const Hash
   input.insert(input.end(), digest, digest + digestLength);
   CK_MECHANISM mechanism{keyType == CKK_RSA ? CKM_RSA_PKCS : CKM_ECDSA, nullptr, 0};
   if (keyType != CKK_RSA && keyType != CKK_EC) return NTE_BAD_ALGID;
-  CK_ULONG length = 0;
-  if (module->C_SignInit(session.handle(), &mechanism, keys.front()) != CKR_OK ||
-      module->C_Sign(session.handle(), input.data(), static_cast<CK_ULONG>(input.size()), nullptr, &length) !=
-          CKR_OK) {
-    return NTE_FAIL;
+  if (module->C_SignInit(session.handle(), &mechanism, keys.front()) != CKR_OK) return NTE_FAIL;
+  if (alwaysAuthenticates(session, keys.front())) {
+    if (const DWORD error = logInForTheSignature(session, login); error != 0) return error;
   }
-  signature.resize(length);
-  if (module->C_Sign(session.handle(), input.data(), static_cast<CK_ULONG>(input.size()), signature.data(),
-                     &length) != CKR_OK) {
-    return NTE_FAIL;
+  signature.resize(signatureBytes);
+  CK_ULONG length = static_cast<CK_ULONG>(signature.size());
+  const auto signInto = [&] {
+    return module->C_Sign(session.handle(), input.data(), static_cast<CK_ULONG>(input.size()), signature.data(), &length);
+  };
+  CK_RV result = signInto();
+  if (result == CKR_BUFFER_TOO_SMALL) {  // the operation goes on, now told the size
+    signature.resize(length);
+    result = signInto();
   }
+  if (result != CKR_OK) return NTE_FAIL;
   signature.resize(length);
   return 0;
 }
@@ -89,8 +116,9 @@ DWORD TokenKeySource::signDigest(const HashAlgorithm& hash, const unsigned char*
                                  KeyPrompt* prompt, std::vector<BYTE>& signature) {
   TokenSession session(module, slot);
   if (!session.isOpen()) return NTE_FAIL;  // the token was taken out
-  if (const DWORD error = logIn(session, prompt); error != 0) return error;
-  const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, signature);
+  Login login;
+  if (const DWORD error = logIn(session, prompt, login); error != 0) return error;
+  const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, login, signature);
   module->C_Logout(session.handle());
   return result;
 }

@@ -1,6 +1,7 @@
 // A private key on a token, found by the CKA_ID of its certificate. Signing logs in to the
 // token first: through the token's own PIN pad where it has one, otherwise with the PIN the
-// user types at the key prompt.
+// user types at the key prompt. A key marked CKA_ALWAYS_AUTHENTICATE (a qualified signature
+// key) is unlocked again for its one signature, with the same PIN.
 #pragma once
 
 #include <memory>
@@ -8,29 +9,40 @@
 #include <vector>
 
 #include "platform/linux/key_source.h"
+#include "platform/linux/secret_buffer.h"
 #include "platform/linux/token_modules.h"
 
 class TokenKeySource : public KeySource {
  public:
   // Null when the token is gone or holds no key object (private or public) with this CKA_ID.
+  // `signatureBytes`: the size of the key's signatures, from its certificate.
   static std::unique_ptr<TokenKeySource> find(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate,
-                                              std::string label);
+                                              std::string label, std::size_t signatureBytes);
 
   DWORD signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
                    KeyPrompt* prompt, std::vector<BYTE>& signature) override;
 
  private:
-  TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, std::string label)
-      : modules(std::move(modules)), module(certificate.module), slot(certificate.slot), id(certificate.id),
-        label(std::move(label)) {}
+  // How the user logged in: with the PIN typed (kept for the signature's own login) or on the pad.
+  struct Login {
+    SecretBuffer pin;
+    bool onPinPad = false;
+  };
 
-  DWORD logIn(const TokenSession& session, KeyPrompt* prompt);
+  TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, std::string label,
+                 std::size_t signatureBytes)
+      : modules(std::move(modules)), module(certificate.module), slot(certificate.slot), id(certificate.id),
+        label(std::move(label)), signatureBytes(signatureBytes) {}
+
+  DWORD logIn(const TokenSession& session, KeyPrompt* prompt, Login& login);
   DWORD signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash, const unsigned char* digest,
-                           std::size_t digestLength, std::vector<BYTE>& signature);
+                           std::size_t digestLength, const Login& login, std::vector<BYTE>& signature);
+  DWORD logInForTheSignature(const TokenSession& session, const Login& login);
 
   std::shared_ptr<TokenModules> modules;  // the module stays loaded while the key is held
   CK_FUNCTION_LIST* module;
   CK_SLOT_ID slot;
   std::vector<BYTE> id;
   std::string label;
+  std::size_t signatureBytes;
 };
