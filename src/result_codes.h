@@ -23,6 +23,7 @@ inline constexpr int kSigningFailed = 17;
 inline constexpr int kCancelledByUser = 18;
 inline constexpr int kNoKeyProvider = 19;
 inline constexpr int kKeyNotAcquired = 20;
+inline constexpr int kCertificateMayNotSign = 22;  // its key usage names no signatures
 
 // Schema check; folded into kTemplateRejected by the engine.
 inline constexpr int kSchemaParserContextFailed = 114;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "encoding/base64_codec.h"
+#include "platform/certificate_key_usage.h"
 #include "platform/cryptoapi_handles.h"
 #include "platform/digest.h"
 #include "platform/key_provider.h"
@@ -65,6 +66,7 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
   // A key of another kind than the algorithm names is never unlocked.
   const bool ellipticCurve = algorithm.key == KeyKind::Ec;
   if (hasEllipticCurveKey(certificate) != ellipticCurve) return kKeyNotAcquired;
+  if (!keyUsageAllowsSignatures(certificate)) return kCertificateMayNotSign;
   if (!keyUseAllowed(context.keyPrompt)) return kCancelledByUser;
 
   HeldKey held{context};

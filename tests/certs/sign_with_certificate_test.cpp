@@ -6,6 +6,7 @@
 
 #include "certs/sign_with_certificate.h"
 #include "platform/cryptoapi_handles.h"
+#include "result_codes.h"
 #include "temporary_store.h"
 
 namespace {
@@ -49,6 +50,19 @@ TEST_F(SignWithCertificate, KeyFoundByItsPublicKeyUnderAnyName) {
   addKey("0010-mine", sharedRsaKey(2048));
   ASSERT_EQ(sign(pemOf(signer.get())), 0);
   EXPECT_TRUE(verifiesWithSha1(signer.get(), kData, signature));
+}
+
+// Key usages that allow signatures, and none at all (unrestricted).
+TEST_F(SignWithCertificate, CertificatesWhoseKeyUsageAllowsSignaturesSign) {
+  for (const char* usage : {"", "digitalSignature", "nonRepudiation", "digitalSignature,keyEncipherment"}) {
+    X509Ptr certificate =
+        makeCertificate({{{"CN", "Podpis"}}, {0x03}, 0, usage}, sharedRsaKey(2048), authority.get(), sharedRsaKey(2048, 1));
+    addCertificate("0003-signing", certificate.get());
+    addKey("0003-signing", sharedRsaKey(2048));
+    EXPECT_EQ(sign(pemOf(certificate.get())), 0) << usage;
+    std::filesystem::remove_all(store);
+    std::filesystem::create_directories(store);
+  }
 }
 
 TEST_F(SignWithCertificate, Rsa3072) {
@@ -124,6 +138,16 @@ const FailureCase kFailures[] = {
        return pemOf(t.signer.get());
      },
      20},
+    {"KeyUsageNamesNoSignatures",
+     [](SignWithCertificate& t) {
+       X509Ptr encrypting = makeCertificate({{{"CN", "Tylko szyfrowanie"}}, {0x02}, 0, "keyEncipherment"},
+                                            sharedRsaKey(2048), t.authority.get(), sharedRsaKey(2048, 1));
+       t.addCertificate("0002-encrypting", encrypting.get());
+       t.addKey("0002-encrypting", sharedRsaKey(2048), "secret");
+       t.prompt.answers = {"secret"};
+       return pemOf(encrypting.get());
+     },
+     22},
     {"PlainKeyUseDeclined",
      [](SignWithCertificate& t) {
        t.prompt.allowsUse = false;
@@ -161,6 +185,9 @@ const FailureCase kFailures[] = {
 TEST_P(SignWithCertificateFailure, ReleasesEverythingAndReportsItsCode) {
   const std::string certificateText = GetParam().arrange(*this);
   EXPECT_EQ(sign(certificateText), GetParam().code);
+  if (GetParam().code == kCertificateMayNotSign) {
+    EXPECT_TRUE(prompt.requests.empty()) << "asked for the key of a certificate that may not sign";
+  }
   if (GetParam().code == 17 && !prompt.answers.empty()) {
     EXPECT_EQ(prompt.requests.size(), 3u);
   }

@@ -95,11 +95,19 @@ TEST_F(PageFlow, KeyPasswordAskedThroughThePluginsPrompt) {
   EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kEnvelopedTemplate).c_str()).code, 0);
 }
 
-TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
+// A card's key, and a qualified signature key that asks for the PIN at every signature: one
+// PIN prompt, then the signature.
+class TokenPageFlow : public PageFlow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TokenPageFlow, TokenCertificateSignsAfterOnePin) {
+  const bool askingAtEverySignature = GetParam();
   SoftHsmToken token;
   ASSERT_TRUE(token.create(root, "ovrel-page")) << "softhsm2-util missing? run scripts/setup";
   X509Ptr onToken = signerCertificate({{"C", "PL"}, {"CN", "Karta Nowak"}}, {0x21});
-  ASSERT_TRUE(token.put(onToken.get(), sharedRsaKey(2048), "a1"));
+  ASSERT_TRUE(token.put(onToken.get(), askingAtEverySignature ? nullptr : sharedRsaKey(2048), "a1"));
+  if (askingAtEverySignature) {
+    ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "a1"));
+  }
   open();
   // The token's certificate follows the three of the file store.
   whenModal([](QWidget* dialog) { pickRow(dialog, 3); });
@@ -107,7 +115,9 @@ TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
   ASSERT_EQ(chosen.code, 0);
   EXPECT_EQ(chosen.payload, pemOf(onToken.get()));
 
-  whenModal([](QWidget* prompt) {
+  int prompts = 0;
+  whenModal([&prompts](QWidget* prompt) {
+    ++prompts;
     auto* entry = prompt->findChild<QWidget*>("secretEntry");
     QTest::keyClicks(entry, SoftHsmToken::kUserPin);
     QTest::keyClick(entry, Qt::Key_Return);
@@ -115,10 +125,15 @@ TEST_F(PageFlow, TokenCertificateSignsAfterThePin) {
   const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kEnvelopedTemplate).c_str());
   unsetenv("SOFTHSM2_CONF");
   ASSERT_EQ(signedAnswer.code, 0);
+  EXPECT_EQ(prompts, 1);
   std::string signedXml;
   ASSERT_TRUE(fromHex(signedAnswer.payload, signedXml));
   EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen.payload, root));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TokenPageFlow, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AskingAtEverySignature" : "AfterLogin");
+});
 
 struct CodeCase {
   const char* name;

@@ -68,6 +68,13 @@ X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509*
     X509_add_ext(certificate.get(), extension, -1);
     X509_EXTENSION_free(extension);
   }
+  if (!spec.keyUsage.empty()) {
+    X509_EXTENSION* extension =
+        X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, ("critical," + spec.keyUsage).c_str());
+    check(extension != nullptr, "key usage extension");
+    X509_add_ext(certificate.get(), extension, -1);
+    X509_EXTENSION_free(extension);
+  }
   check(X509_sign(certificate.get(), issuerKey, EVP_sha256()) > 0, "signature");
   return certificate;
 }

@@ -20,6 +20,7 @@ struct CertificateSpec {
   DistinguishedName subject;
   std::vector<uint8_t> serial = {0x01};   // most significant byte first
   std::size_t paddingBytes = 0;           // an extra extension of this size, to make long certificates
+  std::string keyUsage = "";              // a critical key usage extension ("keyEncipherment"), none when empty
 };
 
 // One key per size and process: generating RSA keys is slow.
