@@ -6,6 +6,7 @@
 
 inline constexpr char kCertificateDialog[] = "Wybór certyfikatu";
 inline constexpr char kConfirmationDialog[] = "Potwierdzenie podpisu";
+inline constexpr char kKeyPromptDialog[] = "^PIN$";  // a card's PIN prompt
 
 // Whether a window of that title showed within 30 seconds.
 bool waitForWindow(const std::string& title);
