@@ -138,12 +138,14 @@ function sha256Enveloped() {
 }
 
 // Signers made and imported as the plugin's Wine test does.
-function makeSigner(name, subject) {
-  execFileSync("bash", ["-c", `. "${sourceDir}/tests/windows/wine_signer.sh"; make_wine_signer "$0" "$1" "$2"`, work, name, subject]);
+function makeSigner(name, subject, extension = "") {
+  execFileSync("bash", ["-c", `. "${sourceDir}/tests/windows/wine_signer.sh"; make_wine_signer "$0" "$1" "$2" "$3"`,
+    work, name, subject, extension]);
   return path.join(work, `${name}.pem`);
 }
 const signerPem = makeSigner("signer", "/C=PL/O=Urząd Testowy/CN=Zażółć Gęślą Jaźń");
 const strangerPem = makeSigner("stranger", "/CN=Obcy z cudzym kluczem");
+const encryptingPem = makeSigner("encrypting", "/CN=Tylko szyfrowanie", "keyUsage=critical,keyEncipherment");
 execFileSync("wine", [importer, windowsPath(path.join(work, "signer.p12")), "test"], { env: polish, stdio: "ignore" });
 const signerText = fs.readFileSync(signerPem, "utf8");
 const strangerText = fs.readFileSync(strangerPem, "utf8");
@@ -265,6 +267,26 @@ await check("a certificate whose container holds another key answers 34, nothing
     expect(chosenText, `0|${strangerText}`, "choice");
     // The user confirms, the key signs, and its signature does not verify with the certificate.
     expect(await signConfirmed(other, 2, "signApproval", strangerText, fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8")),
+      "34", "answer");
+  } finally {
+    await other.end();
+  }
+});
+
+await check("a certificate whose key usage names no signatures answers 34 before any window", async () => {
+  execFileSync("wine", [importer, windowsPath(path.join(work, "encrypting.p12")), "test"], { env: polish, stdio: "ignore" });
+  const encryptingText = fs.readFileSync(encryptingPem, "utf8");
+  const other = new Host(polish);
+  try {
+    // The store lists its certificates in an order of its own: the rows are tried in turn.
+    let chosenText = "";
+    for (const [id, keys] of [[1, CHOOSE_FIRST_ROW], [2, "shift+Tab Down Down Return"], [3, "shift+Tab Down Down Down Return"],
+      [4, "shift+Tab Down Down Down Down Return"]]) {
+      chosenText = await choose(other, id, keys);
+      if (chosenText === `0|${encryptingText}`) break;
+    }
+    expect(chosenText, `0|${encryptingText}`, "choice");
+    expect(await other.call(5, "signApproval", [encryptingText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]),
       "34", "answer");
   } finally {
     await other.end();
