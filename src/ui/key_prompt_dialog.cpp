@@ -13,13 +13,23 @@
 
 namespace {
 
+// What the prompt asks for: a key file's password, a card's PIN, or a card's signature PIN.
+struct Asked {
+  const char* question;
+  const char* wrong;
+  const char* caption;
+};
+
+Asked askedFor(const KeyPromptRequest& request) {
+  if (request.signaturePin) return {"Podaj PIN podpisu klucza „%1”:", "Nieprawidłowy PIN podpisu. ", "PIN podpisu"};
+  if (request.isPin) return {"Podaj PIN karty z kluczem „%1”:", "Nieprawidłowy PIN. ", "PIN"};
+  return {"Podaj hasło klucza „%1”:", "Nieprawidłowe hasło. ", "Hasło klucza"};
+}
+
 QString questionFor(const KeyPromptRequest& request) {
-  const QString key = QString::fromUtf8(request.keyLabel.c_str());
-  QString question = request.isPin ? QString::fromUtf8("Podaj PIN karty z kluczem „%1”:").arg(key)
-                                   : QString::fromUtf8("Podaj hasło klucza „%1”:").arg(key);
-  if (request.retry) {
-    question.prepend(request.isPin ? QString::fromUtf8("Nieprawidłowy PIN. ") : QString::fromUtf8("Nieprawidłowe hasło. "));
-  }
+  const Asked asked = askedFor(request);
+  QString question = QString::fromUtf8(asked.question).arg(QString::fromUtf8(request.keyLabel.c_str()));
+  if (request.retry) question.prepend(QString::fromUtf8(asked.wrong));
   if (request.triesLeft >= 0) {
     question += QString::fromUtf8("\nPozostało prób: %1").arg(request.triesLeft);
   }
@@ -31,7 +41,7 @@ QString questionFor(const KeyPromptRequest& request) {
 KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::string& requestingOrigin,
                                  const SignatureDisclosure* disclosure)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), entry(new QLineEdit(this)) {
-  setWindowTitle(QString::fromUtf8(request.isPin ? "PIN" : "Hasło klucza"));
+  setWindowTitle(QString::fromUtf8(askedFor(request).caption));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   QLabel* originLine = requestingOrigin.empty() ? nullptr : newRequestingOriginLabel(requestingOrigin, this);

@@ -3,10 +3,10 @@
 
 #include "certs/sign_with_certificate.h"
 #include "encoding/base64_codec.h"
-#include "pin_pad_reader.h"
 #include "platform/hash_algorithms.h"
 #include "platform/linux/token_key_source.h"
 #include "softhsm_token.h"
+#include "stand_in_card.h"
 #include "temporary_store.h"
 
 namespace {
@@ -163,10 +163,57 @@ TEST_F(TokenCertificates, KeysThatAskAtEverySignatureSignWithThePinTypedForIt) {
   }
 }
 
+// A card with a signature PIN of its own: the first signature finds out (the user's PIN is
+// turned away once) and asks for it; every later one asks for both PINs in their own prompts,
+// and no try of the signature PIN is spent on a PIN typed for the other. A wrong signature PIN
+// is asked again; Escape at it signs nothing.
+TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsOwn) {
+  constexpr const char* kSignaturePin = "5678";
+  StandInCard card({false, kSignaturePin});
+  ASSERT_TRUE(card.loaded());
+  X509Ptr qualified = signerCertificate({{"CN", "Karta z PIN-em podpisu"}}, {0x10});
+  ASSERT_TRUE(token.put(qualified.get(), nullptr, "05"));
+  ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "05"));
+  TokenCertificate onCard{derOf(qualified.get()), card.functions(), 0, {0x05}, "ovrel-test"};
+  ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
+  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Kwalifikowany", 256);
+  ASSERT_TRUE(key);
+  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
+  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
+  struct Case {
+    const char* name;
+    std::vector<const char*> answers;
+    DWORD result;
+    int wrongSignaturePins;  // in all, so far
+  };
+  const Case cases[] = {
+      {"FoundOut", {SoftHsmToken::kUserPin, kSignaturePin}, 0, 1},
+      {"KnownSince", {SoftHsmToken::kUserPin, kSignaturePin}, 0, 1},
+      {"WrongSignaturePin", {SoftHsmToken::kUserPin, "0000", kSignaturePin}, 0, 2},
+      {"EscapeAtTheSignaturePin", {SoftHsmToken::kUserPin, nullptr}, static_cast<DWORD>(SCARD_W_CANCELLED_BY_USER), 2},
+  };
+  for (const Case& c : cases) {
+    prompt.answers = c.answers;
+    prompt.requests.clear();
+    std::vector<BYTE> signature;
+    EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), c.result) << c.name;
+    EXPECT_EQ(card.wrongSignaturePins(), c.wrongSignaturePins) << c.name;
+    ASSERT_EQ(prompt.requests.size(), c.answers.size()) << c.name;
+    EXPECT_FALSE(prompt.requests[0].signaturePin) << c.name;
+    for (std::size_t i = 1; i < prompt.requests.size(); ++i) {
+      EXPECT_TRUE(prompt.requests[i].signaturePin) << c.name;
+      EXPECT_EQ(prompt.requests[i].retry, i > 1) << c.name;
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(signature.size(), 256u) << c.name;
+    }
+  }
+}
+
 // A reader with a PIN pad: the key is used only after the user allowed it, and then the card
 // asks on its pad; declined, nothing logs in and nothing signs.
 TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNoKey) {
-  PinPadReader reader;
+  StandInCard reader({true, nullptr});
   ASSERT_TRUE(reader.loaded());
   TokenCertificate onCard{derOf(onToken.get()), reader.functions(), 0, {0x01}, "ovrel-test"};
   ASSERT_TRUE(reader.slotOf("ovrel-test", onCard.slot));

@@ -58,6 +58,19 @@ TEST(DialogKeyPrompt, ShowsWhatIsSignedWhenItConfirmsASignature) {
   EXPECT_EQ(prompt.askSecret({"Karta", true, false, -1}, secret), KeyPrompt::Answer::Cancelled);
 }
 
+// A card with a PIN of its own for signatures: the prompt says which PIN it wants.
+TEST(DialogKeyPrompt, ASignaturePinIsAskedForByItsName) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) {
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("PIN podpisu"));
+    EXPECT_EQ(window->findChild<QLabel*>("question")->text(),
+              QString::fromUtf8("Nieprawidłowy PIN podpisu. Podaj PIN podpisu klucza „Karta”:"));
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  SecretBuffer secret;
+  EXPECT_EQ(prompt.askSecret({"Karta", true, true, -1, true}, secret), KeyPrompt::Answer::Cancelled);
+}
+
 TEST(DialogKeyPrompt, EscapeCancels) {
   DialogKeyPrompt prompt;
   whenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });

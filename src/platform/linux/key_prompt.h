@@ -10,6 +10,7 @@ struct KeyPromptRequest {
   bool isPin = false;    // a token's PIN rather than a key file's password
   bool retry = false;    // the previous secret was wrong
   int triesLeft = -1;    // as the token reports it, -1 when unknown
+  bool signaturePin = false;  // the PIN of the key's signatures, where the card has one of its own
 };
 
 class KeyPrompt {

@@ -12,6 +12,7 @@
 #include "platform/linux/parsed_certificates.h"
 #include "platform/linux/parsed_file_cache.h"
 #include "platform/linux/private_key_file.h"
+#include "platform/linux/signature_pin_tokens.h"
 #include "platform/linux/token_modules.h"
 
 // A key file as read: its bytes, and the key itself when the file holds it unencrypted.
@@ -35,6 +36,7 @@ class StoreCache {
   ParsedFileCache<std::vector<unsigned char>> certificateFiles;  // the DER bytes each file holds
   ParsedFileCache<KeyFile> keyFiles;
   ParsedCertificates certificates;  // every certificate the process reads, the page's too
+  SignaturePinTokens signaturePinTokens;
 
   // Lets go of everything (the modules once no key holds them): the plugin's shutdown, the host's exit.
   void release();

@@ -1,6 +1,7 @@
 #include "platform/linux/token_key_source.h"
 
 #include "platform/linux/key_prompt.h"
+#include "platform/linux/store_cache.h"
 
 namespace {
 
@@ -16,6 +17,21 @@ bool pinWrong(CK_RV result) {
 }
 
 bool loggedIn(CK_RV result) { return result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN; }
+
+CK_RV logInWith(const TokenSession& session, CK_USER_TYPE user, const SecretBuffer& pin) {
+  return session.functions()->C_Login(session.handle(), user, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin.data())),
+                                      static_cast<CK_ULONG>(pin.size()));
+}
+
+// A refused login as the system reports it.
+DWORD loginError(CK_RV result) {
+  return pinWrong(result) ? SCARD_W_WRONG_CHV : result == CKR_PIN_LOCKED ? SCARD_W_CHV_BLOCKED : NTE_FAIL;
+}
+
+std::string serialOf(const CK_TOKEN_INFO& token) {
+  std::string serial(reinterpret_cast<const char*>(token.serialNumber), sizeof token.serialNumber);
+  return serial.erase(serial.find_last_not_of(' ') + 1);
+}
 
 bool alwaysAuthenticates(const TokenSession& session, CK_OBJECT_HANDLE key) {
   CK_BBOOL always = CK_FALSE;
@@ -42,6 +58,7 @@ std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModule
 DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Login& login) {
   CK_TOKEN_INFO token{};
   if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
+  login.serial = serialOf(token);
   if ((token.flags & CKF_PROTECTED_AUTHENTICATION_PATH) != 0) {
     if (prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
     login.onPinPad = true;
@@ -54,9 +71,7 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
     if (prompt->askSecret({label, true, retry, triesLeft}, login.pin) == KeyPrompt::Answer::Cancelled) {
       return SCARD_W_CANCELLED_BY_USER;
     }
-    const CK_RV result = module->C_Login(session.handle(), CKU_USER,
-                                         reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(login.pin.data())),
-                                         static_cast<CK_ULONG>(login.pin.size()));
+    const CK_RV result = logInWith(session, CKU_USER, login.pin);
     if (loggedIn(result)) return 0;
     login.pin.clear();
     if (result == CKR_PIN_LOCKED) return SCARD_W_CHV_BLOCKED;
@@ -65,24 +80,42 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
 }
 
 // A key that asks for its PIN at every signature: the login for this one operation, after
-// C_SignInit, with the PIN the user just typed (or on the pad).
-DWORD TokenKeySource::logInForTheSignature(const TokenSession& session, const Login& login) {
-  const CK_RV result =
-      login.onPinPad
-          ? module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC, nullptr, 0)
-          : module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC,
-                            reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(login.pin.data())),
-                            static_cast<CK_ULONG>(login.pin.size()));
-  if (result == CKR_OK) return 0;
-  return pinWrong(result) ? SCARD_W_WRONG_CHV : result == CKR_PIN_LOCKED ? SCARD_W_CHV_BLOCKED : NTE_FAIL;
+// C_SignInit, with the PIN the user just typed (or on the pad). A card that turns that PIN away
+// has a signature PIN of its own: the user is asked for it, now and from then on.
+DWORD TokenKeySource::logInForTheSignature(const TokenSession& session, KeyPrompt* prompt, const Login& login) {
+  if (login.onPinPad) {
+    const CK_RV result = module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC, nullptr, 0);
+    return result == CKR_OK ? 0 : loginError(result);
+  }
+  SignaturePinTokens& separate = StoreCache::process().signaturePinTokens;
+  if (!separate.known(login.serial)) {
+    const CK_RV result = logInWith(session, CKU_CONTEXT_SPECIFIC, login.pin);
+    if (!pinWrong(result)) return result == CKR_OK ? 0 : loginError(result);
+    separate.remember(login.serial);
+  }
+  return askSignaturePin(session, prompt);
+}
+
+DWORD TokenKeySource::askSignaturePin(const TokenSession& session, KeyPrompt* prompt) {
+  if (prompt == nullptr) return NTE_FAIL;
+  SecretBuffer pin;
+  for (bool retry = false;; retry = true) {
+    if (prompt->askSecret({label, true, retry, -1, true}, pin) == KeyPrompt::Answer::Cancelled) {
+      return SCARD_W_CANCELLED_BY_USER;
+    }
+    const CK_RV result = logInWith(session, CKU_CONTEXT_SPECIFIC, pin);
+    pin.clear();
+    if (result == CKR_OK) return 0;
+    if (!pinWrong(result)) return loginError(result);
+  }
 }
 
 // CKM_RSA_PKCS signs the DigestInfo as given; CKM_ECDSA signs the bare digest and gives r and s
 // of the order's length each. C_Sign is called once, into room sized from the key: some
 // modules end an always-authenticate operation after a first call that only asks the size.
 DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash,
-                                         const unsigned char* digest, std::size_t digestLength, const Login& login,
-                                         std::vector<BYTE>& signature) {
+                                         const unsigned char* digest, std::size_t digestLength, KeyPrompt* prompt,
+                                         const Login& login, std::vector<BYTE>& signature) {
   const std::vector<CK_OBJECT_HANDLE> keys = keysWithId(session, CKO_PRIVATE_KEY, id);
   if (keys.empty()) return NTE_FAIL;
   CK_KEY_TYPE keyType = 0;
@@ -95,7 +128,7 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const Hash
   if (keyType != CKK_RSA && keyType != CKK_EC) return NTE_BAD_ALGID;
   if (module->C_SignInit(session.handle(), &mechanism, keys.front()) != CKR_OK) return NTE_FAIL;
   if (alwaysAuthenticates(session, keys.front())) {
-    if (const DWORD error = logInForTheSignature(session, login); error != 0) return error;
+    if (const DWORD error = logInForTheSignature(session, prompt, login); error != 0) return error;
   }
   signature.resize(signatureBytes);
   CK_ULONG length = static_cast<CK_ULONG>(signature.size());
@@ -118,7 +151,7 @@ DWORD TokenKeySource::signDigest(const HashAlgorithm& hash, const unsigned char*
   if (!session.isOpen()) return NTE_FAIL;  // the token was taken out
   Login login;
   if (const DWORD error = logIn(session, prompt, login); error != 0) return error;
-  const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, login, signature);
+  const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, prompt, login, signature);
   module->C_Logout(session.handle());
   return result;
 }

@@ -23,10 +23,12 @@ class TokenKeySource : public KeySource {
                    KeyPrompt* prompt, std::vector<BYTE>& signature) override;
 
  private:
-  // How the user logged in: with the PIN typed (kept for the signature's own login) or on the pad.
+  // How the user logged in: with the PIN typed (kept for the signature's own login) or on the
+  // pad; and the token's serial number.
   struct Login {
     SecretBuffer pin;
     bool onPinPad = false;
+    std::string serial;
   };
 
   TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, std::string label,
@@ -36,8 +38,10 @@ class TokenKeySource : public KeySource {
 
   DWORD logIn(const TokenSession& session, KeyPrompt* prompt, Login& login);
   DWORD signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash, const unsigned char* digest,
-                           std::size_t digestLength, const Login& login, std::vector<BYTE>& signature);
-  DWORD logInForTheSignature(const TokenSession& session, const Login& login);
+                           std::size_t digestLength, KeyPrompt* prompt, const Login& login,
+                           std::vector<BYTE>& signature);
+  DWORD logInForTheSignature(const TokenSession& session, KeyPrompt* prompt, const Login& login);
+  DWORD askSignaturePin(const TokenSession& session, KeyPrompt* prompt);
 
   std::shared_ptr<TokenModules> modules;  // the module stays loaded while the key is held
   CK_FUNCTION_LIST* module;

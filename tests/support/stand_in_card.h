@@ -1,0 +1,35 @@
+// A card as a PKCS #11 module in front of a SoftHSM2 token, for what SoftHSM cannot show: a
+// reader with a PIN pad (the token reports CKF_PROTECTED_AUTHENTICATION_PATH, and a login
+// without a PIN is typed on the pad: here the token's PIN at once), and a signature PIN of its
+// own (the login for one signature takes only that PIN). It counts what touches the key.
+#pragma once
+
+#include <string>
+
+#include "platform/linux/token_modules.h"
+
+class StandInCard {
+ public:
+  struct Kind {
+    bool pinPad = false;
+    const char* signaturePin = nullptr;  // none: the user's PIN serves signatures too
+  };
+
+  explicit StandInCard(Kind kind);
+  StandInCard(const StandInCard&) = delete;
+  StandInCard& operator=(const StandInCard&) = delete;
+  ~StandInCard();
+
+  bool loaded() const { return inner != nullptr; }
+  CK_FUNCTION_LIST* functions() { return &standIn; }
+  // The slot whose token carries `label`.
+  bool slotOf(const std::string& label, CK_SLOT_ID& slot);
+
+  int logins() const;             // C_Login calls, of every kind
+  int wrongSignaturePins() const;  // logins for a signature refused
+  int signatures() const;          // C_SignInit calls
+
+ private:
+  CK_FUNCTION_LIST* inner = nullptr;
+  CK_FUNCTION_LIST standIn{};
+};
