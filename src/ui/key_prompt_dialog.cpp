@@ -32,6 +32,8 @@ QString questionFor(const KeyPromptRequest& request) {
   if (request.retry) question.prepend(QString::fromUtf8(asked.wrong));
   if (request.triesLeft >= 0) {
     question += QString::fromUtf8("\nPozostało prób: %1").arg(request.triesLeft);
+  } else if (request.fewTriesLeft) {
+    question += QString::fromUtf8("\nPozostało niewiele prób.");
   }
   return question;
 }

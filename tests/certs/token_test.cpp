@@ -163,13 +163,30 @@ TEST_F(TokenCertificates, KeysThatAskAtEverySignatureSignWithThePinTypedForIt) {
   }
 }
 
+// A card that says few tries of its PIN are left: the prompt says so.
+TEST_F(TokenCertificates, APinWithFewTriesLeftIsSaidSo) {
+  StandInCard card({false, nullptr, true});
+  ASSERT_TRUE(card.loaded());
+  TokenCertificate onCard{derOf(onToken.get()), card.functions(), 0, {0x01}, "ovrel-test"};
+  ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
+  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta", 256);
+  ASSERT_TRUE(key);
+  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
+  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
+  std::vector<BYTE> signature;
+  prompt.answers = {SoftHsmToken::kUserPin};
+  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  ASSERT_EQ(prompt.requests.size(), 1u);
+  EXPECT_TRUE(prompt.requests[0].fewTriesLeft);
+}
+
 // A card with a signature PIN of its own: the first signature finds out (the user's PIN is
 // turned away once) and asks for it; every later one asks for both PINs in their own prompts,
 // and no try of the signature PIN is spent on a PIN typed for the other. A wrong signature PIN
 // is asked again; Escape at it signs nothing.
 TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsOwn) {
   constexpr const char* kSignaturePin = "5678";
-  StandInCard card({false, kSignaturePin});
+  StandInCard card({false, kSignaturePin, false});
   ASSERT_TRUE(card.loaded());
   X509Ptr qualified = signerCertificate({{"CN", "Karta z PIN-em podpisu"}}, {0x10});
   ASSERT_TRUE(token.put(qualified.get(), nullptr, "05"));
@@ -213,7 +230,7 @@ TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsO
 // A reader with a PIN pad: the key is used only after the user allowed it, and then the card
 // asks on its pad; declined, nothing logs in and nothing signs.
 TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNoKey) {
-  StandInCard reader({true, nullptr});
+  StandInCard reader({true, nullptr, false});
   ASSERT_TRUE(reader.loaded());
   TokenCertificate onCard{derOf(onToken.get()), reader.functions(), 0, {0x01}, "ovrel-test"};
   ASSERT_TRUE(reader.slotOf("ovrel-test", onCard.slot));

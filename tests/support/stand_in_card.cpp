@@ -24,6 +24,7 @@ CK_RV logInWithTheTokensPin(CK_SESSION_HANDLE session, CK_USER_TYPE user) {
 CK_RV cardTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   const CK_RV result = token->C_GetTokenInfo(slot, info);
   if (result == CKR_OK && kind.pinPad) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
+  if (result == CKR_OK && kind.fewTriesLeft) info->flags |= CKF_USER_PIN_COUNT_LOW;
   return result;
 }
 

@@ -1,7 +1,8 @@
 // A card as a PKCS #11 module in front of a SoftHSM2 token, for what SoftHSM cannot show: a
 // reader with a PIN pad (the token reports CKF_PROTECTED_AUTHENTICATION_PATH, and a login
-// without a PIN is typed on the pad: here the token's PIN at once), and a signature PIN of its
-// own (the login for one signature takes only that PIN). It counts what touches the key.
+// without a PIN is typed on the pad: here the token's PIN at once), a signature PIN of its own
+// (the login for one signature takes only that PIN), and a PIN with few tries left. It counts
+// what touches the key.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ class StandInCard {
   struct Kind {
     bool pinPad = false;
     const char* signaturePin = nullptr;  // none: the user's PIN serves signatures too
+    bool fewTriesLeft = false;           // the token reports CKF_USER_PIN_COUNT_LOW
   };
 
   explicit StandInCard(Kind kind);

@@ -71,6 +71,16 @@ TEST(DialogKeyPrompt, ASignaturePinIsAskedForByItsName) {
   EXPECT_EQ(prompt.askSecret({"Karta", true, true, -1, true}, secret), KeyPrompt::Answer::Cancelled);
 }
 
+TEST(DialogKeyPrompt, FewTriesLeftAreSaid) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) {
+    EXPECT_TRUE(window->findChild<QLabel*>("question")->text().endsWith(QString::fromUtf8("\nPozostało niewiele prób.")));
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  SecretBuffer secret;
+  EXPECT_EQ(prompt.askSecret({"Karta", true, false, -1, false, true}, secret), KeyPrompt::Answer::Cancelled);
+}
+
 TEST(DialogKeyPrompt, EscapeCancels) {
   DialogKeyPrompt prompt;
   whenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });

@@ -11,6 +11,7 @@ struct KeyPromptRequest {
   bool retry = false;    // the previous secret was wrong
   int triesLeft = -1;    // as the token reports it, -1 when unknown
   bool signaturePin = false;  // the PIN of the key's signatures, where the card has one of its own
+  bool fewTriesLeft = false;  // the card says so without a number (CKF_USER_PIN_COUNT_LOW)
 };
 
 class KeyPrompt {

@@ -68,7 +68,9 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
   for (bool retry = false;; retry = true) {
     if ((token.flags & CKF_USER_PIN_LOCKED) != 0) return SCARD_W_CHV_BLOCKED;
     const int triesLeft = (token.flags & CKF_USER_PIN_FINAL_TRY) != 0 ? 1 : -1;
-    if (prompt->askSecret({label, true, retry, triesLeft}, login.pin) == KeyPrompt::Answer::Cancelled) {
+    const bool fewTriesLeft = (token.flags & CKF_USER_PIN_COUNT_LOW) != 0;
+    if (prompt->askSecret({label, true, retry, triesLeft, false, fewTriesLeft}, login.pin) ==
+        KeyPrompt::Answer::Cancelled) {
       return SCARD_W_CANCELLED_BY_USER;
     }
     const CK_RV result = logInWith(session, CKU_USER, login.pin);
