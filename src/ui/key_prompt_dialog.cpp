@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,4 +82,32 @@ KeyPrompt::Answer DialogKeyPrompt::askSecret(const KeyPromptRequest& request, Se
   if (dialog.exec() != QDialog::Accepted) return Answer::Cancelled;
   dialog.takeSecret(secret);
   return Answer::Entered;
+}
+
+namespace {
+
+struct NoticeText {
+  const char* caption;
+  const char* text;
+};
+
+NoticeText noticeText(KeyNotice notice) {
+  if (notice == KeyNotice::PinLocked) {
+    return {"PIN zablokowany",
+            "PIN karty z kluczem „%1” jest zablokowany: wpisano go źle zbyt wiele razy. Odblokuj go narzędziem "
+            "wydawcy karty (kodem PUK), a potem podpisz ponownie."};
+  }
+  return {"PIN wygasł", "PIN karty z kluczem „%1” wygasł. Zmień go najpierw narzędziem wydawcy karty."};
+}
+
+}  // namespace
+
+void DialogKeyPrompt::tell(const std::string& keyLabel, KeyNotice notice) {
+  const QtCallScope scope;
+  if (!scope.ready()) return;
+  const NoticeText shown = noticeText(notice);
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(shown.caption),
+                  QString::fromUtf8(shown.text).arg(QString::fromUtf8(keyLabel.c_str())), QMessageBox::Ok);
+  box.setObjectName(QStringLiteral("keyNotice"));
+  box.exec();
 }

@@ -30,6 +30,7 @@ class DialogKeyPrompt : public KeyPrompt {
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
   // Its windows ask for secrets only; confirmations are the host's (LazyKeyPrompt).
   bool allowsKeyUse(const std::string&) override { return true; }
+  void tell(const std::string& keyLabel, KeyNotice notice) override;
 
   std::string requestingOrigin;                      // shown when not empty
   const SignatureDisclosure* disclosure = nullptr;  // shown when not null

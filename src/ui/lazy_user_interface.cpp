@@ -62,3 +62,7 @@ bool LazyKeyPrompt::allowsKeyUse(const std::string&) {
   const UiModule* module = loadedUiModule();
   return module != nullptr && module->confirmSignature(requestingOrigin, *confirming, disclosed());
 }
+
+void LazyKeyPrompt::tell(const std::string& keyLabel, KeyNotice notice) {
+  if (const UiModule* module = loadedUiModule()) module->tellKeyNotice(keyLabel, notice);
+}

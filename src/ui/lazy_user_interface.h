@@ -32,6 +32,7 @@ class LazyKeyPrompt : public KeyPrompt {
   Answer askSecret(const KeyPromptRequest& request, SecretBuffer& secret) override;
   // The confirmation of `confirming`; yes where nothing is to be confirmed (the plugin's keys).
   bool allowsKeyUse(const std::string& keyLabel) override;
+  void tell(const std::string& keyLabel, KeyNotice notice) override;
 
   std::string requestingOrigin;  // shown when not empty
   std::optional<RequestedSignature> confirming;  // the host's signature being made

@@ -21,6 +21,9 @@ struct UiModule {
   KeyPrompt::Answer (*askSecret)(const KeyPromptRequest& request, const std::string& requestingOrigin,
                                  const SignatureDisclosure* disclosure, SecretBuffer& secret);
 
+  // As KeyPrompt::tell.
+  void (*tellKeyNotice)(const std::string& keyLabel, KeyNotice notice);
+
   // The host's: its one application, made with its first window and kept until
   // stopHostWindows, in which `pump` runs the host's work while a window is open; false where
   // no window can be shown.

@@ -26,6 +26,8 @@ KeyPrompt::Answer askSecret(const KeyPromptRequest& request, const std::string& 
   return prompt.askSecret(request, secret);
 }
 
+void tellKeyNotice(const std::string& keyLabel, KeyNotice notice) { DialogKeyPrompt().tell(keyLabel, notice); }
+
 int hostArgc = 1;
 char hostName[] = "ovrel-sign-host";
 char* hostArgv[] = {hostName, nullptr};
@@ -52,7 +54,8 @@ void closeWindows() {
   }
 }
 
-const UiModule kModule = {chooseCertificate, askSecret, startHostWindows, stopHostWindows, confirmSignature, closeWindows};
+const UiModule kModule = {chooseCertificate, askSecret,       tellKeyNotice, startHostWindows,
+                          stopHostWindows,   confirmSignature, closeWindows};
 
 }  // namespace
 

@@ -180,6 +180,44 @@ TEST_F(TokenCertificates, APinWithFewTriesLeftIsSaidSo) {
   EXPECT_TRUE(prompt.requests[0].fewTriesLeft);
 }
 
+// What a card says back: a locked PIN is told and asks for nothing; an expired PIN is told
+// after the login; a card taken out while it signs answers at once. Each signs nothing.
+TEST_F(TokenCertificates, WhatTheCardSaysBackIsToldAndSignsNothing) {
+  struct Case {
+    const char* name;
+    StandInCard::Kind kind;
+    std::vector<const char*> answers;
+    DWORD result;
+    std::vector<KeyNotice> notices;
+  };
+  StandInCard::Kind locked, expired, removed;
+  locked.pinLocked = true;
+  expired.pinExpired = true;
+  removed.removedWhileSigning = true;
+  const Case cases[] = {
+      {"PinLocked", locked, {}, static_cast<DWORD>(SCARD_W_CHV_BLOCKED), {KeyNotice::PinLocked}},
+      {"PinExpired", expired, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {KeyNotice::PinExpired}},
+      {"RemovedWhileSigning", removed, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
+  };
+  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
+  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
+  for (const Case& c : cases) {
+    StandInCard card(c.kind);
+    ASSERT_TRUE(card.loaded());
+    TokenCertificate onCard{derOf(onToken.get()), card.functions(), 0, {0x01}, "ovrel-test"};
+    ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
+    const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta", 256);
+    ASSERT_TRUE(key);
+    prompt.answers = c.answers;
+    prompt.requests.clear();
+    prompt.notices.clear();
+    std::vector<BYTE> signature;
+    EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), c.result) << c.name;
+    EXPECT_EQ(prompt.notices, c.notices) << c.name;
+    EXPECT_EQ(prompt.requests.size(), c.answers.size()) << c.name;
+  }
+}
+
 // A card with a signature PIN of its own: the first signature finds out (the user's PIN is
 // turned away once) and asks for it; every later one asks for both PINs in their own prompts,
 // and no try of the signature PIN is spent on a PIN typed for the other. A wrong signature PIN

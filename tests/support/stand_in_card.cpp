@@ -25,11 +25,13 @@ CK_RV cardTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   const CK_RV result = token->C_GetTokenInfo(slot, info);
   if (result == CKR_OK && kind.pinPad) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
   if (result == CKR_OK && kind.fewTriesLeft) info->flags |= CKF_USER_PIN_COUNT_LOW;
+  if (result == CKR_OK && kind.pinLocked) info->flags |= CKF_USER_PIN_LOCKED;
   return result;
 }
 
 CK_RV cardLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK_ULONG length) {
   ++loginCount;
+  if (user == CKU_USER && kind.pinExpired) return CKR_PIN_EXPIRED;
   if (pin == nullptr) return kind.pinPad ? logInWithTheTokensPin(session, user) : CKR_ARGUMENTS_BAD;
   if (user == CKU_CONTEXT_SPECIFIC && kind.signaturePin != nullptr) {
     if (std::string(reinterpret_cast<const char*>(pin), length) != kind.signaturePin) {
@@ -39,6 +41,12 @@ CK_RV cardLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pi
     return logInWithTheTokensPin(session, user);
   }
   return token->C_Login(session, user, pin, length);
+}
+
+CK_RV cardSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR signature,
+               CK_ULONG_PTR signatureLength) {
+  if (kind.removedWhileSigning) return CKR_DEVICE_REMOVED;
+  return token->C_Sign(session, data, length, signature, signatureLength);
 }
 
 CK_RV countedSignInit(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key) {
@@ -58,6 +66,7 @@ StandInCard::StandInCard(Kind cardKind) {
   standIn.C_GetTokenInfo = cardTokenInfo;
   standIn.C_Login = cardLogin;
   standIn.C_SignInit = countedSignInit;
+  standIn.C_Sign = cardSign;
 }
 
 StandInCard::~StandInCard() {

@@ -1,8 +1,8 @@
 // A card as a PKCS #11 module in front of a SoftHSM2 token, for what SoftHSM cannot show: a
 // reader with a PIN pad (the token reports CKF_PROTECTED_AUTHENTICATION_PATH, and a login
 // without a PIN is typed on the pad: here the token's PIN at once), a signature PIN of its own
-// (the login for one signature takes only that PIN), and a PIN with few tries left. It counts
-// what touches the key.
+// (the login for one signature takes only that PIN), what a card says back (few tries left, a
+// locked or expired PIN, the card taken out while it signs). It counts what touches the key.
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ class StandInCard {
     bool pinPad = false;
     const char* signaturePin = nullptr;  // none: the user's PIN serves signatures too
     bool fewTriesLeft = false;           // the token reports CKF_USER_PIN_COUNT_LOW
+    bool pinLocked = false;              // the token reports CKF_USER_PIN_LOCKED
+    bool pinExpired = false;             // the user's login answers CKR_PIN_EXPIRED
+    bool removedWhileSigning = false;    // C_Sign answers CKR_DEVICE_REMOVED
   };
 
   explicit StandInCard(Kind kind);

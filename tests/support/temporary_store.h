@@ -33,6 +33,9 @@ class ScriptedPrompt : public KeyPrompt {
     return Answer::Entered;
   }
 
+  std::vector<KeyNotice> notices;
+  void tell(const std::string&, KeyNotice notice) override { notices.push_back(notice); }
+
   bool allowsKeyUse(const std::string& keyLabel) override {
     useAskedFor.push_back(keyLabel);
     if (const SignatureDisclosure* disclosed = CryptoContext::process().disclosure) {

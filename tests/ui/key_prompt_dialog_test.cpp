@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -79,6 +80,19 @@ TEST(DialogKeyPrompt, FewTriesLeftAreSaid) {
   });
   SecretBuffer secret;
   EXPECT_EQ(prompt.askSecret({"Karta", true, false, -1, false, true}, secret), KeyPrompt::Answer::Cancelled);
+}
+
+TEST(DialogKeyPrompt, ALockedPinIsToldWithHowToUnblockIt) {
+  DialogKeyPrompt prompt;
+  whenModal([](QWidget* window) {
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("PIN zablokowany"));
+    auto* box = qobject_cast<QMessageBox*>(window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QString::fromUtf8("„Karta”")));
+    EXPECT_TRUE(box->text().contains(QString::fromUtf8("wydawcy karty")));
+    QTest::keyClick(window, Qt::Key_Return);
+  });
+  prompt.tell("Karta", KeyNotice::PinLocked);
 }
 
 TEST(DialogKeyPrompt, EscapeCancels) {

@@ -14,6 +14,12 @@ struct KeyPromptRequest {
   bool fewTriesLeft = false;  // the card says so without a number (CKF_USER_PIN_COUNT_LOW)
 };
 
+// What a card says back that the user must act on before it signs again.
+enum class KeyNotice {
+  PinLocked,   // too many wrong PINs: the card issuer's tool unblocks it
+  PinExpired,  // the PIN must be changed first
+};
+
 class KeyPrompt {
  public:
   enum class Answer { Entered, Cancelled };
@@ -24,6 +30,9 @@ class KeyPrompt {
   // reader takes the PIN on its own keypad): whether the user allows it. A secret typed into
   // askSecret is that consent already.
   virtual bool allowsKeyUse(const std::string& keyLabel) = 0;
+
+  // Tells the user what the key's card said, and waits until they have read it.
+  virtual void tell(const std::string& keyLabel, KeyNotice notice) = 0;
 
  protected:
   ~KeyPrompt() = default;

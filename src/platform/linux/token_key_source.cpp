@@ -55,6 +55,11 @@ std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModule
       new TokenKeySource(std::move(modules), certificate, std::move(label), signatureBytes));
 }
 
+DWORD TokenKeySource::told(KeyPrompt* prompt, KeyNotice notice, DWORD error) const {
+  prompt->tell(label, notice);
+  return error;
+}
+
 DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Login& login) {
   CK_TOKEN_INFO token{};
   if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
@@ -66,7 +71,7 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
   }
   if (prompt == nullptr) return NTE_FAIL;
   for (bool retry = false;; retry = true) {
-    if ((token.flags & CKF_USER_PIN_LOCKED) != 0) return SCARD_W_CHV_BLOCKED;
+    if ((token.flags & CKF_USER_PIN_LOCKED) != 0) return told(prompt, KeyNotice::PinLocked, SCARD_W_CHV_BLOCKED);
     const int triesLeft = (token.flags & CKF_USER_PIN_FINAL_TRY) != 0 ? 1 : -1;
     const bool fewTriesLeft = (token.flags & CKF_USER_PIN_COUNT_LOW) != 0;
     if (prompt->askSecret({label, true, retry, triesLeft, false, fewTriesLeft}, login.pin) ==
@@ -76,7 +81,8 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
     const CK_RV result = logInWith(session, CKU_USER, login.pin);
     if (loggedIn(result)) return 0;
     login.pin.clear();
-    if (result == CKR_PIN_LOCKED) return SCARD_W_CHV_BLOCKED;
+    if (result == CKR_PIN_LOCKED) return told(prompt, KeyNotice::PinLocked, SCARD_W_CHV_BLOCKED);
+    if (result == CKR_PIN_EXPIRED) return told(prompt, KeyNotice::PinExpired, NTE_FAIL);
     if (!pinWrong(result) || module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/key_prompt.h"
 #include "platform/linux/key_source.h"
 #include "platform/linux/secret_buffer.h"
 #include "platform/linux/token_modules.h"
@@ -37,6 +38,8 @@ class TokenKeySource : public KeySource {
         label(std::move(label)), signatureBytes(signatureBytes) {}
 
   DWORD logIn(const TokenSession& session, KeyPrompt* prompt, Login& login);
+  // `error`, once the user has been told what the card said.
+  DWORD told(KeyPrompt* prompt, KeyNotice notice, DWORD error) const;
   DWORD signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash, const unsigned char* digest,
                            std::size_t digestLength, KeyPrompt* prompt, const Login& login,
                            std::vector<BYTE>& signature);
