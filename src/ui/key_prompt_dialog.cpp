@@ -1,5 +1,6 @@
 #include "ui/key_prompt_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,4 +111,25 @@ void DialogKeyPrompt::tell(const std::string& keyLabel, KeyNotice notice) {
                   QString::fromUtf8(shown.text).arg(QString::fromUtf8(keyLabel.c_str())), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("keyNotice"));
   box.exec();
+}
+
+// The window is painted before the card is asked: the login holds this thread until the user
+// has typed on the keypad.
+void DialogKeyPrompt::whilePinPadAsks(const std::string& keyLabel, const std::function<void()>& waitForPad) {
+  const QtCallScope scope;
+  if (!scope.ready()) return waitForPad();
+  QDialog window(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+  window.setObjectName(QStringLiteral("pinPadNotice"));
+  window.setWindowTitle(QString::fromUtf8("PIN"));
+  auto* layout = new QVBoxLayout(&window);
+  if (!requestingOrigin.empty()) layout->addWidget(newRequestingOriginLabel(requestingOrigin, &window));
+  if (disclosure != nullptr) layout->addWidget(newSignatureDisclosureView(*disclosure, &window));
+  auto* question = new QLabel(QString::fromUtf8("Wprowadź PIN na klawiaturze czytnika (klucz „%1”).")
+                                  .arg(QString::fromUtf8(keyLabel.c_str())),
+                              &window);
+  question->setObjectName(QStringLiteral("question"));
+  layout->addWidget(question);
+  window.show();
+  QCoreApplication::processEvents();
+  waitForPad();
 }

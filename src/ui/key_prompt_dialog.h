@@ -31,6 +31,7 @@ class DialogKeyPrompt : public KeyPrompt {
   // Its windows ask for secrets only; confirmations are the host's (LazyKeyPrompt).
   bool allowsKeyUse(const std::string&) override { return true; }
   void tell(const std::string& keyLabel, KeyNotice notice) override;
+  void whilePinPadAsks(const std::string& keyLabel, const std::function<void()>& waitForPad) override;
 
   std::string requestingOrigin;                      // shown when not empty
   const SignatureDisclosure* disclosure = nullptr;  // shown when not null

@@ -66,3 +66,9 @@ bool LazyKeyPrompt::allowsKeyUse(const std::string&) {
 void LazyKeyPrompt::tell(const std::string& keyLabel, KeyNotice notice) {
   if (const UiModule* module = loadedUiModule()) module->tellKeyNotice(keyLabel, notice);
 }
+
+void LazyKeyPrompt::whilePinPadAsks(const std::string& keyLabel, const std::function<void()>& waitForPad) {
+  const UiModule* module = loadedUiModule();
+  if (module == nullptr) return waitForPad();
+  module->whilePinPadAsks(keyLabel, requestingOrigin, disclosed(), waitForPad);
+}

@@ -33,6 +33,7 @@ class LazyKeyPrompt : public KeyPrompt {
   // The confirmation of `confirming`; yes where nothing is to be confirmed (the plugin's keys).
   bool allowsKeyUse(const std::string& keyLabel) override;
   void tell(const std::string& keyLabel, KeyNotice notice) override;
+  void whilePinPadAsks(const std::string& keyLabel, const std::function<void()>& waitForPad) override;
 
   std::string requestingOrigin;  // shown when not empty
   std::optional<RequestedSignature> confirming;  // the host's signature being made

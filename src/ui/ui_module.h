@@ -23,6 +23,9 @@ struct UiModule {
 
   // As KeyPrompt::tell.
   void (*tellKeyNotice)(const std::string& keyLabel, KeyNotice notice);
+  // As KeyPrompt::whilePinPadAsks, naming the requesting page and what is signed as askSecret does.
+  void (*whilePinPadAsks)(const std::string& keyLabel, const std::string& requestingOrigin,
+                          const SignatureDisclosure* disclosure, const std::function<void()>& waitForPad);
 
   // The host's: its one application, made with its first window and kept until
   // stopHostWindows, in which `pump` runs the host's work while a window is open; false where

@@ -28,6 +28,14 @@ KeyPrompt::Answer askSecret(const KeyPromptRequest& request, const std::string& 
 
 void tellKeyNotice(const std::string& keyLabel, KeyNotice notice) { DialogKeyPrompt().tell(keyLabel, notice); }
 
+void whilePinPadAsks(const std::string& keyLabel, const std::string& requestingOrigin,
+                     const SignatureDisclosure* disclosure, const std::function<void()>& waitForPad) {
+  DialogKeyPrompt prompt;
+  prompt.requestingOrigin = requestingOrigin;
+  prompt.disclosure = disclosure;
+  prompt.whilePinPadAsks(keyLabel, waitForPad);
+}
+
 int hostArgc = 1;
 char hostName[] = "ovrel-sign-host";
 char* hostArgv[] = {hostName, nullptr};
@@ -54,8 +62,8 @@ void closeWindows() {
   }
 }
 
-const UiModule kModule = {chooseCertificate, askSecret,       tellKeyNotice, startHostWindows,
-                          stopHostWindows,   confirmSignature, closeWindows};
+const UiModule kModule = {chooseCertificate, askSecret,        tellKeyNotice, whilePinPadAsks,
+                          startHostWindows,  stopHostWindows,  confirmSignature, closeWindows};
 
 }  // namespace
 

@@ -287,6 +287,7 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   EXPECT_EQ(signature.size(), 256u);
   EXPECT_EQ(reader.logins(), 1);
   EXPECT_EQ(reader.signatures(), 1);
+  EXPECT_EQ(prompt.pinPadWindows, 1) << "a window says to type on the pad while the card waits";
   EXPECT_EQ(prompt.useAskedFor, (std::vector<std::string>{"Karta Kowalskiego", "Karta Kowalskiego"}));
   EXPECT_TRUE(prompt.requests.empty()) << "the PIN is typed on the pad, not in a window of ours";
 
@@ -300,6 +301,7 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   EXPECT_EQ(qualifiedKey->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
   EXPECT_EQ(reader.logins(), 3);
   EXPECT_EQ(reader.signatures(), 2);
+  EXPECT_EQ(prompt.pinPadWindows, 3) << "one for each login on the pad";
 }
 
 }  // namespace

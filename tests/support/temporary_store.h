@@ -36,6 +36,12 @@ class ScriptedPrompt : public KeyPrompt {
   std::vector<KeyNotice> notices;
   void tell(const std::string&, KeyNotice notice) override { notices.push_back(notice); }
 
+  int pinPadWindows = 0;
+  void whilePinPadAsks(const std::string&, const std::function<void()>& waitForPad) override {
+    ++pinPadWindows;
+    waitForPad();
+  }
+
   bool allowsKeyUse(const std::string& keyLabel) override {
     useAskedFor.push_back(keyLabel);
     if (const SignatureDisclosure* disclosed = CryptoContext::process().disclosure) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,6 +94,27 @@ TEST(DialogKeyPrompt, ALockedPinIsToldWithHowToUnblockIt) {
     QTest::keyClick(window, Qt::Key_Return);
   });
   prompt.tell("Karta", KeyNotice::PinLocked);
+}
+
+// While the reader's keypad takes the PIN, a window says so, naming the page and the key; it
+// goes when the card has answered.
+TEST(DialogKeyPrompt, APinPadWindowIsUpWhileTheCardWaits) {
+  DialogKeyPrompt prompt;
+  prompt.requestingOrigin = "https://urzad.example";
+  QString shown;
+  prompt.whilePinPadAsks("Karta", [&shown] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->objectName() == QStringLiteral("pinPadNotice")) {
+        shown = window->findChild<QLabel*>("question")->text() + "|" +
+                window->findChild<QLabel*>("requestingOrigin")->text();
+      }
+    }
+  });
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Wprowadź PIN na klawiaturze czytnika (klucz „Karta”).|"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("https://urzad.example"))) << shown.toStdString();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->isVisible() && window->objectName() == QStringLiteral("pinPadNotice"));
+  }
 }
 
 TEST(DialogKeyPrompt, EscapeCancels) {

@@ -1,6 +1,7 @@
 // How a key's provider asks the user for the password or PIN that unlocks the key.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/linux/secret_buffer.h"
@@ -33,6 +34,10 @@ class KeyPrompt {
 
   // Tells the user what the key's card said, and waits until they have read it.
   virtual void tell(const std::string& keyLabel, KeyNotice notice) = 0;
+
+  // Runs `waitForPad` (a login the reader's own keypad answers) with a window up that says to
+  // enter the PIN there.
+  virtual void whilePinPadAsks(const std::string& keyLabel, const std::function<void()>& waitForPad) = 0;
 
  protected:
   ~KeyPrompt() = default;

@@ -55,6 +55,17 @@ std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModule
       new TokenKeySource(std::move(modules), certificate, std::move(label), signatureBytes));
 }
 
+CK_RV TokenKeySource::logInOnThePad(const TokenSession& session, KeyPrompt* prompt, CK_USER_TYPE user) const {
+  CK_RV result = CKR_FUNCTION_FAILED;
+  const auto waitForPad = [&] { result = module->C_Login(session.handle(), user, nullptr, 0); };
+  if (prompt != nullptr) {
+    prompt->whilePinPadAsks(label, waitForPad);
+  } else {
+    waitForPad();
+  }
+  return result;
+}
+
 DWORD TokenKeySource::told(KeyPrompt* prompt, KeyNotice notice, DWORD error) const {
   prompt->tell(label, notice);
   return error;
@@ -67,7 +78,7 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
   if ((token.flags & CKF_PROTECTED_AUTHENTICATION_PATH) != 0) {
     if (prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
     login.onPinPad = true;
-    return loggedIn(module->C_Login(session.handle(), CKU_USER, nullptr, 0)) ? 0 : NTE_FAIL;
+    return loggedIn(logInOnThePad(session, prompt, CKU_USER)) ? 0 : NTE_FAIL;
   }
   if (prompt == nullptr) return NTE_FAIL;
   for (bool retry = false;; retry = true) {
@@ -92,7 +103,7 @@ DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Logi
 // has a signature PIN of its own: the user is asked for it, now and from then on.
 DWORD TokenKeySource::logInForTheSignature(const TokenSession& session, KeyPrompt* prompt, const Login& login) {
   if (login.onPinPad) {
-    const CK_RV result = module->C_Login(session.handle(), CKU_CONTEXT_SPECIFIC, nullptr, 0);
+    const CK_RV result = logInOnThePad(session, prompt, CKU_CONTEXT_SPECIFIC);
     return result == CKR_OK ? 0 : loginError(result);
   }
   SignaturePinTokens& separate = StoreCache::process().signaturePinTokens;

@@ -38,6 +38,8 @@ class TokenKeySource : public KeySource {
         label(std::move(label)), signatureBytes(signatureBytes) {}
 
   DWORD logIn(const TokenSession& session, KeyPrompt* prompt, Login& login);
+  // A login the reader's keypad answers, with the window that says so up meanwhile.
+  CK_RV logInOnThePad(const TokenSession& session, KeyPrompt* prompt, CK_USER_TYPE user) const;
   // `error`, once the user has been told what the card said.
   DWORD told(KeyPrompt* prompt, KeyNotice notice, DWORD error) const;
   DWORD signWithPrivateKey(const TokenSession& session, const HashAlgorithm& hash, const unsigned char* digest,
