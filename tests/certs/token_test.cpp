@@ -33,6 +33,21 @@ class TokenCertificates : public TemporaryStore {
     return code;
   }
 
+  // The key of `certificate`, on the token under CKA_ID `id`, as `card` shows it; null when not found.
+  static std::unique_ptr<TokenKeySource> keyOnCard(StandInCard& card, X509* certificate, BYTE id,
+                                                   const std::string& label) {
+    TokenCertificate onCard{derOf(certificate), card.functions(), 0, {id}, "ovrel-test"};
+    if (!card.slotOf("ovrel-test", onCard.slot)) return nullptr;
+    return TokenKeySource::find(nullptr, onCard, label, 256);
+  }
+
+  // `key`'s signature of a SHA-256 digest, asking through the test's prompt.
+  DWORD signDigest(TokenKeySource& key, std::vector<BYTE>& into) {
+    const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
+    const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
+    return key.signDigest(sha256, digest.data(), digest.size(), &prompt, into);
+  }
+
   SoftHsmToken token;
   X509Ptr onToken;
   std::vector<unsigned char> signature;
@@ -167,15 +182,10 @@ TEST_F(TokenCertificates, KeysThatAskAtEverySignatureSignWithThePinTypedForIt) {
 TEST_F(TokenCertificates, APinWithFewTriesLeftIsSaidSo) {
   StandInCard card({false, nullptr, true});
   ASSERT_TRUE(card.loaded());
-  TokenCertificate onCard{derOf(onToken.get()), card.functions(), 0, {0x01}, "ovrel-test"};
-  ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
-  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta", 256);
+  const std::unique_ptr<TokenKeySource> key = keyOnCard(card, onToken.get(), 0x01, "Karta");
   ASSERT_TRUE(key);
-  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
-  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
-  std::vector<BYTE> signature;
   prompt.answers = {SoftHsmToken::kUserPin};
-  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  EXPECT_EQ(signDigest(*key, signature), 0u);
   ASSERT_EQ(prompt.requests.size(), 1u);
   EXPECT_TRUE(prompt.requests[0].fewTriesLeft);
 }
@@ -199,20 +209,15 @@ TEST_F(TokenCertificates, WhatTheCardSaysBackIsToldAndSignsNothing) {
       {"PinExpired", expired, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {KeyNotice::PinExpired}},
       {"RemovedWhileSigning", removed, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
   };
-  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
-  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
   for (const Case& c : cases) {
     StandInCard card(c.kind);
     ASSERT_TRUE(card.loaded());
-    TokenCertificate onCard{derOf(onToken.get()), card.functions(), 0, {0x01}, "ovrel-test"};
-    ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
-    const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta", 256);
+    const std::unique_ptr<TokenKeySource> key = keyOnCard(card, onToken.get(), 0x01, "Karta");
     ASSERT_TRUE(key);
     prompt.answers = c.answers;
     prompt.requests.clear();
     prompt.notices.clear();
-    std::vector<BYTE> signature;
-    EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), c.result) << c.name;
+    EXPECT_EQ(signDigest(*key, signature), c.result) << c.name;
     EXPECT_EQ(prompt.notices, c.notices) << c.name;
     EXPECT_EQ(prompt.requests.size(), c.answers.size()) << c.name;
   }
@@ -229,12 +234,8 @@ TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsO
   X509Ptr qualified = signerCertificate({{"CN", "Karta z PIN-em podpisu"}}, {0x10});
   ASSERT_TRUE(token.put(qualified.get(), nullptr, "05"));
   ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "05"));
-  TokenCertificate onCard{derOf(qualified.get()), card.functions(), 0, {0x05}, "ovrel-test"};
-  ASSERT_TRUE(card.slotOf("ovrel-test", onCard.slot));
-  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Kwalifikowany", 256);
+  const std::unique_ptr<TokenKeySource> key = keyOnCard(card, qualified.get(), 0x05, "Kwalifikowany");
   ASSERT_TRUE(key);
-  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
-  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
   struct Case {
     const char* name;
     std::vector<const char*> answers;
@@ -250,8 +251,8 @@ TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsO
   for (const Case& c : cases) {
     prompt.answers = c.answers;
     prompt.requests.clear();
-    std::vector<BYTE> signature;
-    EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), c.result) << c.name;
+    signature.clear();
+    EXPECT_EQ(signDigest(*key, signature), c.result) << c.name;
     EXPECT_EQ(card.wrongSignaturePins(), c.wrongSignaturePins) << c.name;
     ASSERT_EQ(prompt.requests.size(), c.answers.size()) << c.name;
     EXPECT_FALSE(prompt.requests[0].signaturePin) << c.name;
@@ -270,20 +271,14 @@ TEST_F(TokenCertificates, ACardWithASignaturePinOfItsOwnAsksForItInAPromptOfItsO
 TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNoKey) {
   StandInCard reader({true, nullptr, false});
   ASSERT_TRUE(reader.loaded());
-  TokenCertificate onCard{derOf(onToken.get()), reader.functions(), 0, {0x01}, "ovrel-test"};
-  ASSERT_TRUE(reader.slotOf("ovrel-test", onCard.slot));
-  const std::unique_ptr<TokenKeySource> key = TokenKeySource::find(nullptr, onCard, "Karta Kowalskiego", 256);
+  const std::unique_ptr<TokenKeySource> key = keyOnCard(reader, onToken.get(), 0x01, "Karta Kowalskiego");
   ASSERT_TRUE(key);
-  const HashAlgorithm& sha256 = *hashAlgorithm(CALG_SHA_256);
-  const std::vector<unsigned char> digest(sha256.digestLength, 0x5A);
-  std::vector<BYTE> signature;
   prompt.allowsUse = false;
-  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature),
-            static_cast<DWORD>(SCARD_W_CANCELLED_BY_USER));
+  EXPECT_EQ(signDigest(*key, signature), static_cast<DWORD>(SCARD_W_CANCELLED_BY_USER));
   EXPECT_EQ(reader.logins(), 0);
   EXPECT_EQ(reader.signatures(), 0);
   prompt.allowsUse = true;
-  EXPECT_EQ(key->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  EXPECT_EQ(signDigest(*key, signature), 0u);
   EXPECT_EQ(signature.size(), 256u);
   EXPECT_EQ(reader.logins(), 1);
   EXPECT_EQ(reader.signatures(), 1);
@@ -295,10 +290,9 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   X509Ptr qualified = signerCertificate({{"CN", "Karta kwalifikowana"}}, {0x0F});
   ASSERT_TRUE(token.put(qualified.get(), nullptr, "04"));
   ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "04"));
-  TokenCertificate qualifiedOnCard{derOf(qualified.get()), reader.functions(), onCard.slot, {0x04}, "ovrel-test"};
-  const std::unique_ptr<TokenKeySource> qualifiedKey = TokenKeySource::find(nullptr, qualifiedOnCard, "Kwalifikowany", 256);
+  const std::unique_ptr<TokenKeySource> qualifiedKey = keyOnCard(reader, qualified.get(), 0x04, "Kwalifikowany");
   ASSERT_TRUE(qualifiedKey);
-  EXPECT_EQ(qualifiedKey->signDigest(sha256, digest.data(), digest.size(), &prompt, signature), 0u);
+  EXPECT_EQ(signDigest(*qualifiedKey, signature), 0u);
   EXPECT_EQ(reader.logins(), 3);
   EXPECT_EQ(reader.signatures(), 2);
   EXPECT_EQ(prompt.pinPadWindows, 3) << "one for each login on the pad";
