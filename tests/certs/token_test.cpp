@@ -178,6 +178,20 @@ TEST_F(TokenCertificates, KeysThatAskAtEverySignatureSignWithThePinTypedForIt) {
   }
 }
 
+// A module that ends an operation after a C_Sign that only asks the size: the signature is
+// made with one C_Sign, into room sized from the key.
+TEST_F(TokenCertificates, OneSignCallServesAModuleThatEndsTheOperationAfterASizeQuery) {
+  StandInCard::Kind oneCall;
+  oneCall.oneSignCall = true;
+  StandInCard card(oneCall);
+  ASSERT_TRUE(card.loaded());
+  const std::unique_ptr<TokenKeySource> key = keyOnCard(card, onToken.get(), 0x01, "Karta");
+  ASSERT_TRUE(key);
+  prompt.answers = {SoftHsmToken::kUserPin};
+  EXPECT_EQ(signDigest(*key, signature), 0u);
+  EXPECT_EQ(signature.size(), 256u);
+}
+
 // A card that says few tries of its PIN are left: the prompt says so.
 TEST_F(TokenCertificates, APinWithFewTriesLeftIsSaidSo) {
   StandInCard card({false, nullptr, true});
@@ -200,14 +214,16 @@ TEST_F(TokenCertificates, WhatTheCardSaysBackIsToldAndSignsNothing) {
     DWORD result;
     std::vector<KeyNotice> notices;
   };
-  StandInCard::Kind locked, expired, removed;
+  StandInCard::Kind locked, expired, removed, gone;
   locked.pinLocked = true;
   expired.pinExpired = true;
   removed.removedWhileSigning = true;
+  gone.goneWhileSigning = true;
   const Case cases[] = {
       {"PinLocked", locked, {}, static_cast<DWORD>(SCARD_W_CHV_BLOCKED), {KeyNotice::PinLocked}},
       {"PinExpired", expired, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {KeyNotice::PinExpired}},
       {"RemovedWhileSigning", removed, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
+      {"GoneWhileSigning", gone, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
   };
   for (const Case& c : cases) {
     StandInCard card(c.kind);

@@ -14,6 +14,7 @@ StandInCard::Kind kind;
 int loginCount = 0;
 int wrongSignaturePinCount = 0;
 int signInitCount = 0;
+bool operationEnded = false;
 
 CK_RV logInWithTheTokensPin(CK_SESSION_HANDLE session, CK_USER_TYPE user) {
   const char* pin = SoftHsmToken::kUserPin;
@@ -46,11 +47,18 @@ CK_RV cardLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pi
 CK_RV cardSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR signature,
                CK_ULONG_PTR signatureLength) {
   if (kind.removedWhileSigning) return CKR_DEVICE_REMOVED;
+  if (kind.goneWhileSigning) return CKR_TOKEN_NOT_PRESENT;
+  if (kind.oneSignCall && operationEnded) return CKR_OPERATION_NOT_INITIALIZED;
+  if (kind.oneSignCall && signature == nullptr) {
+    operationEnded = true;  // as such modules do after a call that only asks the size
+    return token->C_Sign(session, data, length, nullptr, signatureLength);
+  }
   return token->C_Sign(session, data, length, signature, signatureLength);
 }
 
 CK_RV countedSignInit(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key) {
   ++signInitCount;
+  operationEnded = false;
   return token->C_SignInit(session, mechanism, key);
 }
 

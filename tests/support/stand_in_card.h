@@ -18,6 +18,8 @@ class StandInCard {
     bool pinLocked = false;              // the token reports CKF_USER_PIN_LOCKED
     bool pinExpired = false;             // the user's login answers CKR_PIN_EXPIRED
     bool removedWhileSigning = false;    // C_Sign answers CKR_DEVICE_REMOVED
+    bool goneWhileSigning = false;       // C_Sign answers CKR_TOKEN_NOT_PRESENT
+    bool oneSignCall = false;            // a C_Sign that only asks the size ends the operation
   };
 
   explicit StandInCard(Kind kind);
