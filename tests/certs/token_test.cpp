@@ -214,16 +214,18 @@ TEST_F(TokenCertificates, WhatTheCardSaysBackIsToldAndSignsNothing) {
     DWORD result;
     std::vector<KeyNotice> notices;
   };
-  StandInCard::Kind locked, expired, removed, gone;
+  StandInCard::Kind locked, expired, removed, gone, sessionLost;
   locked.pinLocked = true;
   expired.pinExpired = true;
-  removed.removedWhileSigning = true;
-  gone.goneWhileSigning = true;
+  removed.signRefusal = CKR_DEVICE_REMOVED;
+  gone.signRefusal = CKR_TOKEN_NOT_PRESENT;
+  sessionLost.signRefusal = CKR_SESSION_HANDLE_INVALID;
   const Case cases[] = {
       {"PinLocked", locked, {}, static_cast<DWORD>(SCARD_W_CHV_BLOCKED), {KeyNotice::PinLocked}},
       {"PinExpired", expired, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {KeyNotice::PinExpired}},
       {"RemovedWhileSigning", removed, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
       {"GoneWhileSigning", gone, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
+      {"SessionLostWhileSigning", sessionLost, {SoftHsmToken::kUserPin}, static_cast<DWORD>(NTE_FAIL), {}},
   };
   for (const Case& c : cases) {
     StandInCard card(c.kind);
@@ -312,6 +314,35 @@ TEST_F(TokenCertificates, PinPadAsksOnlyAfterTheConfirmationAndDeclinedTouchesNo
   EXPECT_EQ(reader.logins(), 3);
   EXPECT_EQ(reader.signatures(), 2);
   EXPECT_EQ(prompt.pinPadWindows, 3) << "one for each login on the pad";
+}
+
+// One card shown as a slot per PIN: the certificate on one slot, its key on another token of
+// the same card (the same serial number), where the user logs in. A token of another card
+// with a key of that CKA_ID is not the certificate's.
+TEST_F(TokenCertificates, AKeyOnAnotherSlotOfTheSameCardSigns) {
+  SoftHsmToken signatureSlot;
+  ASSERT_TRUE(signatureSlot.create(root, "ovrel-podpis"));
+  X509Ptr qualified = signerCertificate({{"CN", "Karta z dwoma slotami"}}, {0x11});
+  ASSERT_TRUE(token.put(qualified.get(), nullptr, "06"));
+  ASSERT_TRUE(signatureSlot.putKeyAskingAtEverySignature(sharedRsaKey(2048), "06"));
+  struct Case {
+    const char* name;
+    const char* cardSerial;  // every slot's, or each token its own
+    bool found;
+  };
+  for (const Case& c : {Case{"SameCard", "0123456789ABCDEF", true}, Case{"AnotherCard", nullptr, false}}) {
+    StandInCard::Kind kind;
+    kind.cardSerial = c.cardSerial;
+    StandInCard card(kind);
+    ASSERT_TRUE(card.loaded());
+    const std::unique_ptr<TokenKeySource> key = keyOnCard(card, qualified.get(), 0x06, "Kwalifikowany");
+    ASSERT_EQ(static_cast<bool>(key), c.found) << c.name;
+    if (!key) continue;
+    prompt.answers = {SoftHsmToken::kUserPin};
+    EXPECT_EQ(signDigest(*key, signature), 0u) << c.name;
+    EXPECT_EQ(card.signatures(), 1) << c.name;
+    EXPECT_EQ(signature.size(), 256u) << c.name;
+  }
 }
 
 }  // namespace

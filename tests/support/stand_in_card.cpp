@@ -2,6 +2,7 @@
 
 #include <p11-kit/p11-kit.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "softhsm_token.h"
@@ -27,6 +28,10 @@ CK_RV cardTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
   if (result == CKR_OK && kind.pinPad) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
   if (result == CKR_OK && kind.fewTriesLeft) info->flags |= CKF_USER_PIN_COUNT_LOW;
   if (result == CKR_OK && kind.pinLocked) info->flags |= CKF_USER_PIN_LOCKED;
+  if (result == CKR_OK && kind.cardSerial != nullptr) {
+    std::memset(info->serialNumber, ' ', sizeof info->serialNumber);
+    std::memcpy(info->serialNumber, kind.cardSerial, std::min(std::strlen(kind.cardSerial), sizeof info->serialNumber));
+  }
   return result;
 }
 
@@ -46,8 +51,7 @@ CK_RV cardLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pi
 
 CK_RV cardSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR signature,
                CK_ULONG_PTR signatureLength) {
-  if (kind.removedWhileSigning) return CKR_DEVICE_REMOVED;
-  if (kind.goneWhileSigning) return CKR_TOKEN_NOT_PRESENT;
+  if (kind.signRefusal != CKR_OK) return kind.signRefusal;
   if (kind.oneSignCall && operationEnded) return CKR_OPERATION_NOT_INITIALIZED;
   if (kind.oneSignCall && signature == nullptr) {
     operationEnded = true;  // as such modules do after a call that only asks the size

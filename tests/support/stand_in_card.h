@@ -2,7 +2,8 @@
 // reader with a PIN pad (the token reports CKF_PROTECTED_AUTHENTICATION_PATH, and a login
 // without a PIN is typed on the pad: here the token's PIN at once), a signature PIN of its own
 // (the login for one signature takes only that PIN), what a card says back (few tries left, a
-// locked or expired PIN, the card taken out while it signs). It counts what touches the key.
+// locked or expired PIN, the card taken out while it signs), one card shown as several slots.
+// It counts what touches the key.
 #pragma once
 
 #include <string>
@@ -17,9 +18,9 @@ class StandInCard {
     bool fewTriesLeft = false;           // the token reports CKF_USER_PIN_COUNT_LOW
     bool pinLocked = false;              // the token reports CKF_USER_PIN_LOCKED
     bool pinExpired = false;             // the user's login answers CKR_PIN_EXPIRED
-    bool removedWhileSigning = false;    // C_Sign answers CKR_DEVICE_REMOVED
-    bool goneWhileSigning = false;       // C_Sign answers CKR_TOKEN_NOT_PRESENT
+    CK_RV signRefusal = CKR_OK;          // what C_Sign answers instead (the card taken out: CKR_DEVICE_REMOVED, …)
     bool oneSignCall = false;            // a C_Sign that only asks the size ends the operation
+    const char* cardSerial = nullptr;    // every token reports it: one card shown as a slot per PIN
   };
 
   explicit StandInCard(Kind kind);

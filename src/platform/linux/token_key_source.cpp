@@ -1,5 +1,7 @@
 #include "platform/linux/token_key_source.h"
 
+#include <optional>
+
 #include "platform/linux/key_prompt.h"
 #include "platform/linux/store_cache.h"
 
@@ -28,9 +30,19 @@ DWORD loginError(CK_RV result) {
   return pinWrong(result) ? SCARD_W_WRONG_CHV : result == CKR_PIN_LOCKED ? SCARD_W_CHV_BLOCKED : NTE_FAIL;
 }
 
-std::string serialOf(const CK_TOKEN_INFO& token) {
-  std::string serial(reinterpret_cast<const char*>(token.serialNumber), sizeof token.serialNumber);
-  return serial.erase(serial.find_last_not_of(' ') + 1);
+// The slot whose token holds the key: the certificate's own, else another slot of the same card
+// (one per PIN). A private key is often hidden until login: a visible one counts first, then
+// its public half, which shows the pair is there.
+std::optional<CK_SLOT_ID> slotOfKey(CK_FUNCTION_LIST* module, CK_SLOT_ID certificateSlot, const std::vector<BYTE>& id) {
+  std::vector<CK_SLOT_ID> slots = otherSlotsOfTheCard(module, certificateSlot);
+  slots.insert(slots.begin(), certificateSlot);
+  for (CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY}) {
+    for (CK_SLOT_ID slot : slots) {
+      const TokenSession session(module, slot);
+      if (session.isOpen() && !keysWithId(session, keyClass, id).empty()) return slot;
+    }
+  }
+  return std::nullopt;
 }
 
 bool alwaysAuthenticates(const TokenSession& session, CK_OBJECT_HANDLE key) {
@@ -44,15 +56,11 @@ bool alwaysAuthenticates(const TokenSession& session, CK_OBJECT_HANDLE key) {
 std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModules> modules,
                                                      const TokenCertificate& certificate, std::string label,
                                                      std::size_t signatureBytes) {
-  TokenSession session(certificate.module, certificate.slot);
-  if (!session.isOpen() || certificate.id.empty()) return nullptr;
-  // A private key is often hidden until login; its public half shows the pair is there.
-  if (keysWithId(session, CKO_PRIVATE_KEY, certificate.id).empty() &&
-      keysWithId(session, CKO_PUBLIC_KEY, certificate.id).empty()) {
-    return nullptr;
-  }
+  if (certificate.id.empty()) return nullptr;
+  const std::optional<CK_SLOT_ID> keySlot = slotOfKey(certificate.module, certificate.slot, certificate.id);
+  if (!keySlot) return nullptr;
   return std::unique_ptr<TokenKeySource>(
-      new TokenKeySource(std::move(modules), certificate, std::move(label), signatureBytes));
+      new TokenKeySource(std::move(modules), certificate, *keySlot, std::move(label), signatureBytes));
 }
 
 CK_RV TokenKeySource::logInOnThePad(const TokenSession& session, KeyPrompt* prompt, CK_USER_TYPE user) const {
@@ -74,7 +82,7 @@ DWORD TokenKeySource::told(KeyPrompt* prompt, KeyNotice notice, DWORD error) con
 DWORD TokenKeySource::logIn(const TokenSession& session, KeyPrompt* prompt, Login& login) {
   CK_TOKEN_INFO token{};
   if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return NTE_FAIL;
-  login.serial = serialOf(token);
+  login.serial = tokenSerial(module, slot);
   if ((token.flags & CKF_PROTECTED_AUTHENTICATION_PATH) != 0) {
     if (prompt != nullptr && !prompt->allowsKeyUse(label)) return SCARD_W_CANCELLED_BY_USER;
     login.onPinPad = true;

@@ -1,4 +1,5 @@
-// A private key on a token, found by the CKA_ID of its certificate. Signing logs in to the
+// A private key on a token (or on another slot of the same card), found by the CKA_ID of its
+// certificate. Signing logs in to the
 // token first: through the token's own PIN pad where it has one, otherwise with the PIN the
 // user types at the key prompt. A key marked CKA_ALWAYS_AUTHENTICATE (a qualified signature
 // key) is unlocked again for its one signature, with the same PIN.
@@ -15,7 +16,8 @@
 
 class TokenKeySource : public KeySource {
  public:
-  // Null when the token is gone or holds no key object (private or public) with this CKA_ID.
+  // Null when the token is gone or neither it nor another slot of its card holds a key object
+  // (private or public) with this CKA_ID.
   // `signatureBytes`: the size of the key's signatures, from its certificate.
   static std::unique_ptr<TokenKeySource> find(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate,
                                               std::string label, std::size_t signatureBytes);
@@ -32,9 +34,9 @@ class TokenKeySource : public KeySource {
     std::string serial;
   };
 
-  TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, std::string label,
-                 std::size_t signatureBytes)
-      : modules(std::move(modules)), module(certificate.module), slot(certificate.slot), id(certificate.id),
+  TokenKeySource(std::shared_ptr<TokenModules> modules, const TokenCertificate& certificate, CK_SLOT_ID keySlot,
+                 std::string label, std::size_t signatureBytes)
+      : modules(std::move(modules)), module(certificate.module), slot(keySlot), id(certificate.id),
         label(std::move(label)), signatureBytes(signatureBytes) {}
 
   DWORD logIn(const TokenSession& session, KeyPrompt* prompt, Login& login);
@@ -50,7 +52,7 @@ class TokenKeySource : public KeySource {
 
   std::shared_ptr<TokenModules> modules;  // the module stays loaded while the key is held
   CK_FUNCTION_LIST* module;
-  CK_SLOT_ID slot;
+  CK_SLOT_ID slot;  // the key's, where the user logs in
   std::vector<BYTE> id;
   std::string label;
   std::size_t signatureBytes;

@@ -5,22 +5,30 @@
 
 namespace {
 
-std::string trimmedLabel(const CK_UTF8CHAR* label, std::size_t length) {
-  std::string text(reinterpret_cast<const char*>(label), length);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// PKCS #11 pads its fixed-size texts with blanks.
+std::string trimmedText(const CK_UTF8CHAR* text, std::size_t length) {
+  std::string trimmed(reinterpret_cast<const char*>(text), length);
+  trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+  return trimmed;
+}
+
+// The slots holding a token; `result` says whether the module answered.
+std::vector<CK_SLOT_ID> slotsWithTokens(CK_FUNCTION_LIST* module, CK_RV& result) {
+  CK_ULONG count = 0;
+  result = module->C_GetSlotList(CK_TRUE, nullptr, &count);
+  std::vector<CK_SLOT_ID> slots(result == CKR_OK ? count : 0);
+  if (result == CKR_OK && count > 0) result = module->C_GetSlotList(CK_TRUE, slots.data(), &count);
+  if (result != CKR_OK) return {};
+  slots.resize(count);
+  return slots;
 }
 
 // Listing slots fails only when the module itself does (it was finalised behind our back, its
 // daemon went away): the modules are then marked for loading again.
 std::vector<CK_SLOT_ID> slotsWithTokens(const TokenModules& modules, CK_FUNCTION_LIST* module) {
-  CK_ULONG count = 0;
-  CK_RV result = module->C_GetSlotList(CK_TRUE, nullptr, &count);
-  std::vector<CK_SLOT_ID> slots(result == CKR_OK ? count : 0);
-  if (result == CKR_OK && count > 0) result = module->C_GetSlotList(CK_TRUE, slots.data(), &count);
+  CK_RV result = CKR_OK;
+  std::vector<CK_SLOT_ID> slots = slotsWithTokens(module, result);
   if (result != CKR_OK && result != CKR_BUFFER_TOO_SMALL) modules.markFailed();
-  if (result != CKR_OK) return {};
-  slots.resize(count);
   return slots;
 }
 
@@ -37,7 +45,7 @@ void appendCertificatesOfSlot(CK_FUNCTION_LIST* module, CK_SLOT_ID slot, std::ve
     std::vector<BYTE> der = session.attribute(object, CKA_VALUE);
     if (der.empty()) continue;
     found.push_back({std::move(der), module, slot, session.attribute(object, CKA_ID),
-                     trimmedLabel(token.label, sizeof token.label)});
+                     trimmedText(token.label, sizeof token.label)});
   }
 }
 
@@ -101,4 +109,21 @@ std::vector<TokenCertificate> tokenCertificates(const TokenModules& modules) {
     for (CK_SLOT_ID slot : slotsWithTokens(modules, module)) appendCertificatesOfSlot(module, slot, found);
   }
   return found;
+}
+
+std::string tokenSerial(CK_FUNCTION_LIST* module, CK_SLOT_ID slot) {
+  CK_TOKEN_INFO token{};
+  if (module->C_GetTokenInfo(slot, &token) != CKR_OK) return {};
+  return trimmedText(token.serialNumber, sizeof token.serialNumber);
+}
+
+std::vector<CK_SLOT_ID> otherSlotsOfTheCard(CK_FUNCTION_LIST* module, CK_SLOT_ID slot) {
+  const std::string serial = tokenSerial(module, slot);
+  CK_RV result = CKR_OK;
+  std::vector<CK_SLOT_ID> others;
+  if (serial.empty()) return others;
+  for (CK_SLOT_ID other : slotsWithTokens(module, result)) {
+    if (other != slot && tokenSerial(module, other) == serial) others.push_back(other);
+  }
+  return others;
 }

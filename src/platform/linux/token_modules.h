@@ -72,3 +72,10 @@ struct TokenCertificate {
 
 // Every X.509 certificate on every present token of the personal modules, in module and slot order.
 std::vector<TokenCertificate> tokenCertificates(const TokenModules& modules);
+
+// The token's serial number, without the padding; empty when the slot holds no token.
+std::string tokenSerial(CK_FUNCTION_LIST* module, CK_SLOT_ID slot);
+
+// The module's other slots whose token has the serial number of `slot`'s: one card shown as
+// several slots, one per PIN.
+std::vector<CK_SLOT_ID> otherSlotsOfTheCard(CK_FUNCTION_LIST* module, CK_SLOT_ID slot);
