@@ -1,7 +1,6 @@
 // A private key on a token (or on another slot of the same card), found by the CKA_ID of its
-// certificate. Signing logs in to the
-// token first: through the token's own PIN pad where it has one, otherwise with the PIN the
-// user types at the key prompt. A key marked CKA_ALWAYS_AUTHENTICATE (a qualified signature
+// certificate. Signing logs in to the token first: through the token's own PIN pad where it
+// has one, otherwise with the PIN the user types at the key prompt. A key marked CKA_ALWAYS_AUTHENTICATE (a qualified signature
 // key) is unlocked again for its one signature, with the same PIN.
 #pragma once
 
