@@ -39,7 +39,7 @@ int CryptoContext::listCertificates() try {
        certificate = CertEnumCertificatesInStore(store.get(), certificate)) {
     if (!appearsInCertificateList(certificate)) continue;
     certificates.push_back({displayName(certificate, 0), displayName(certificate, CERT_NAME_ISSUER_FLAG),
-                            serialText(certificate), certificatePemText(certificate)});
+                            serialText(certificate), certificatePemText(certificate), signingFitnessOf(certificate)});
   }
   return kOk;
 } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "certs/signing_fitness.h"
 #include "platform/cryptoapi.h"
 
 class CertificateChooser;
@@ -15,6 +16,7 @@ struct CertificateEntry {
   std::string issuerName;       // the issuer's simple display name
   std::string serialText;       // upper-case hex, most significant byte first
   std::string certificateText;  // PEM text of the DER encoding
+  SigningFitness fitness = {};  // whether it can sign now, whether it is qualified
 };
 
 // Whether the certificate list shows the certificate: only when its issuer name has a slash form.

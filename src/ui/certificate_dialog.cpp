@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "certs/crypto_context.h"
+#include "ui/certificate_remarks.h"
 #include "ui/acceptance_delay.h"
 #include "ui/qt_call_scope.h"
 #include "ui/requesting_origin.h"
@@ -117,6 +118,12 @@ void CertificateDialog::showRequestingOrigin(const std::string& origin) {
   delayAcceptance(this, {okButton, list}, okButton);
 }
 
+void CertificateDialog::showSigningFitness() {
+  fitnessShown = true;
+  list->setColumnCount(4);
+  list->headerItem()->setText(3, QString::fromUtf8(kRemarksColumnTitle));
+}
+
 int CertificateDialog::showModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
 
 void CertificateDialog::showEvent(QShowEvent* event) {
@@ -160,6 +167,9 @@ void CertificateDialog::fillRows() {
     row->setText(0, utf8(entry.subjectName));
     row->setText(1, utf8(entry.issuerName));
     row->setText(2, utf8(entry.serialText));
+    if (!fitnessShown) continue;
+    row->setText(3, utf8(certificateRemarks(entry.fitness)));
+    if (!entry.fitness.maySign()) row->setFlags(Qt::NoItemFlags);  // greyed, never selected
   }
 }
 
@@ -174,7 +184,8 @@ int CertificateDialog::visibleWidth() const {
 }
 
 void CertificateDialog::fitColumns(int visibleWidth) {
-  for (int column = 0; column < 3; ++column) list->setColumnWidth(column, visibleWidth / 3);
+  const int columns = list->columnCount();
+  for (int column = 0; column < columns; ++column) list->setColumnWidth(column, visibleWidth / columns);
 }
 
 void CertificateDialog::confirm() {
@@ -195,7 +206,10 @@ int DialogCertificateChooser::showModal(const CryptoContext& context, std::strin
   if (!scope.ready()) return kNotShown;
   CertificateDialog dialog;
   dialog.attachContext(&context);
-  if (!requestingOrigin.empty()) dialog.showRequestingOrigin(requestingOrigin);
+  if (!requestingOrigin.empty()) {
+    dialog.showRequestingOrigin(requestingOrigin);
+    dialog.showSigningFitness();
+  }
   const int result = dialog.showModal();
   if (result == CertificateDialog::IDOK) chosenCertificateText = dialog.chosenCertificateText();
   return result;

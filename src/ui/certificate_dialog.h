@@ -25,6 +25,10 @@ class CertificateDialog : public QDialog {
   // list take keys only a moment after the dialog is shown.
   void showRequestingOrigin(const std::string& origin);
 
+  // A fourth column for the host's list: a qualified certificate is marked there, and one that
+  // cannot sign now says why, greyed, and cannot be chosen.
+  void showSigningFitness();
+
   // IDOK after OK with a selected row, IDCANCEL after Cancel, Esc or the close box.
   int showModal();
 
@@ -42,6 +46,7 @@ class CertificateDialog : public QDialog {
   void confirm();
 
   const CryptoContext* context = nullptr;
+  bool fitnessShown = false;
   QTreeWidget* list;
   QPushButton* okButton;
   std::string chosen;

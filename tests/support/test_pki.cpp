@@ -50,13 +50,44 @@ EVP_PKEY* sharedEcKey(const std::string& curve) {
   return key.get();
 }
 
+namespace {
+
+// qcStatements (RFC 3739): a SEQUENCE OF QCStatement, each here a SEQUENCE of its OID alone.
+void addQcStatements(X509* certificate, const std::vector<std::string>& statementIds) {
+  std::vector<unsigned char> statements;
+  for (const std::string& id : statementIds) {
+    ASN1_OBJECT* object = OBJ_txt2obj(id.c_str(), 1);
+    check(object != nullptr, "statement OID");
+    unsigned char* der = nullptr;
+    const int length = i2d_ASN1_OBJECT(object, &der);
+    ASN1_OBJECT_free(object);
+    check(length > 0 && length < 0x80, "statement OID encoding");
+    statements.push_back(0x30);
+    statements.push_back(static_cast<unsigned char>(length));
+    statements.insert(statements.end(), der, der + length);
+    OPENSSL_free(der);
+  }
+  check(statements.size() < 0x80, "short statements");
+  statements.insert(statements.begin(), {0x30, static_cast<unsigned char>(statements.size())});
+  ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
+  check(value != nullptr && ASN1_OCTET_STRING_set(value, statements.data(), static_cast<int>(statements.size())) == 1,
+        "qcStatements value");
+  X509_EXTENSION* extension = X509_EXTENSION_create_by_NID(nullptr, NID_qcStatements, 0, value);
+  ASN1_OCTET_STRING_free(value);
+  check(extension != nullptr, "qcStatements extension");
+  X509_add_ext(certificate, extension, -1);
+  X509_EXTENSION_free(extension);
+}
+
+}  // namespace
+
 X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey) {
   X509Ptr certificate(X509_new());
   check(X509_set_version(certificate.get(), 2) == 1, "version");
   BignumPtr serial(BN_bin2bn(spec.serial.data(), static_cast<int>(spec.serial.size()), nullptr));
   check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate.get())) != nullptr, "serial");
-  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600L * 24 * 365);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), spec.notBeforeSeconds);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), spec.notAfterSeconds);
   X509NamePtr subject = nameOf(spec.subject);
   check(X509_set_subject_name(certificate.get(), subject.get()) == 1, "subject");
   check(X509_set_issuer_name(certificate.get(), issuer ? X509_get_subject_name(issuer) : subject.get()) == 1, "issuer");
@@ -75,6 +106,7 @@ X509Ptr makeCertificate(const CertificateSpec& spec, EVP_PKEY* subjectKey, X509*
     X509_add_ext(certificate.get(), extension, -1);
     X509_EXTENSION_free(extension);
   }
+  if (!spec.qcStatements.empty()) addQcStatements(certificate.get(), spec.qcStatements);
   check(X509_sign(certificate.get(), issuerKey, EVP_sha256()) > 0, "signature");
   return certificate;
 }

@@ -21,6 +21,9 @@ struct CertificateSpec {
   std::vector<uint8_t> serial = {0x01};   // most significant byte first
   std::size_t paddingBytes = 0;           // an extra extension of this size, to make long certificates
   std::string keyUsage = "";              // a critical key usage extension ("keyEncipherment"), none when empty
+  long notBeforeSeconds = -3600;          // validity, from now
+  long notAfterSeconds = 3600L * 24 * 365;
+  std::vector<std::string> qcStatements = {};  // statement OIDs of a qcStatements extension, none when empty
 };
 
 // One key per size and process: generating RSA keys is slow.

@@ -11,6 +11,7 @@
 #include "certs/crypto_context.h"
 #include "modal_driver.h"
 #include "ui/certificate_dialog.h"
+#include "ui/certificate_remarks.h"
 #include "ui/key_prompt_dialog.h"
 
 namespace {
@@ -94,6 +95,47 @@ TEST_F(CertificateDialogTest, EnterAtOnceIsOkWithoutSelectionAndShowsTheMessage)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   EXPECT_EQ(dialog.showModal(), CertificateDialog::IDCANCEL);
+}
+
+// The host's list has a fourth column: a qualified certificate is marked; one that cannot sign
+// says why, is greyed and is never selected, by mouse or by keys. The plugin's keeps three.
+TEST_F(CertificateDialogTest, TheHostsListMarksQualifiedCertificatesAndGreysThoseThatCannotSign) {
+  context.certificates.push_back(entry(4));
+  context.certificates[0].fitness = {true, SigningBar::None};
+  context.certificates[1].fitness = {false, SigningBar::KeyUsage};
+  context.certificates[2].fitness = {true, SigningBar::Expired};
+  dialog.showSigningFitness();
+  whenModal([this](QWidget* window) {
+    QTreeWidget* view = list(window);
+    ASSERT_EQ(view->columnCount(), 4);
+    EXPECT_EQ(view->headerItem()->text(3), "Uwagi:");
+    const char* const remarks[] = {"Kwalifikowany", "Nie służy do podpisu", "Kwalifikowany, wygasł", ""};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(view->topLevelItem(row)->text(3), QString::fromUtf8(remarks[row]));
+    for (int row : {0, 3}) EXPECT_TRUE(view->topLevelItem(row)->flags() & Qt::ItemIsSelectable);
+    for (int row : {1, 2}) EXPECT_FALSE(view->topLevelItem(row)->flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    clickRow(window, 1);
+    EXPECT_TRUE(view->selectedItems().isEmpty());
+    clickRow(window, 0);
+    QTest::keyClick(view, Qt::Key_Down);  // over the greyed rows to the next that can sign
+    ASSERT_EQ(view->selectedItems().size(), 1);
+    EXPECT_EQ(view->indexOfTopLevelItem(view->selectedItems().first()), 3);
+    QTest::mouseClick(button(window, "okButton"), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialog.showModal(), CertificateDialog::IDOK);
+  EXPECT_EQ(dialog.chosenCertificateText(), entry(4).certificateText);
+}
+
+TEST(CertificateRemarks, SayQualifiedAndWhyACertificateCannotSign) {
+  struct Case {
+    SigningFitness fitness;
+    const char* remarks;
+  };
+  for (const Case& c : {Case{{false, SigningBar::None}, ""}, Case{{true, SigningBar::None}, "Kwalifikowany"},
+                        Case{{false, SigningBar::NotYetValid}, "Jeszcze nieważny"},
+                        Case{{false, SigningBar::Expired}, "Wygasł"},
+                        Case{{true, SigningBar::KeyUsage}, "Kwalifikowany, nie służy do podpisu"}}) {
+    EXPECT_EQ(certificateRemarks(c.fitness), c.remarks);
+  }
 }
 
 TEST_F(CertificateDialogTest, DoubleClickOnlySelectsAndHeadersDoNotSort) {

@@ -155,6 +155,19 @@ async function choose(host, id, keys) {
   await answerWindow(CERTIFICATE_DIALOG, keys);
   return host.answer(id);
 }
+// The answer to getCertificate, or "refused" when OK found no row it could take ("Wybierz
+// certyfikat"), after which the dialog is cancelled.
+async function chooseUnlessRefused(host, id, keys) {
+  host.request(id, "getCertificate");
+  await answerWindow(CERTIFICATE_DIALOG, keys);
+  const answered = host.answer(id);
+  const message = findWindow("CU", 8).then(() => "message", () => "none");
+  if ((await Promise.race([answered, message])) !== "message") return answered;
+  await answerWindow("CU", "Return");
+  await answerWindow(CERTIFICATE_DIALOG, "Escape");
+  expect(await answered, "8", "answer after the refusal");
+  return "refused";
+}
 // The confirmation has no default button: the user moves to "Podpisz", then presses Return.
 const SIGN = "Tab Return";
 async function signConfirmed(host, id, method, certificate, template, keys = SIGN) {
@@ -273,21 +286,21 @@ await check("a certificate whose container holds another key answers 34, nothing
   }
 });
 
-await check("a certificate whose key usage names no signatures answers 34 before any window", async () => {
+await check("a certificate whose key usage names no signatures is greyed in the host's list: never chosen, never signs", async () => {
   execFileSync("wine", [importer, windowsPath(path.join(work, "encrypting.p12")), "test"], { env: polish, stdio: "ignore" });
   const encryptingText = fs.readFileSync(encryptingPem, "utf8");
   const other = new Host(polish);
   try {
-    // The store lists its certificates in an order of its own: the rows are tried in turn.
-    let chosenText = "";
-    for (const [id, keys] of [[1, CHOOSE_FIRST_ROW], [2, "shift+Tab Down Down Return"], [3, "shift+Tab Down Down Down Return"],
-      [4, "shift+Tab Down Down Down Down Return"]]) {
-      chosenText = await choose(other, id, keys);
-      if (chosenText === `0|${encryptingText}`) break;
+    // The store lists its three certificates in an order of its own: each row is tried. OK over
+    // the greyed one finds nothing selected and says so; the dialog is then cancelled (8).
+    const answers = [];
+    for (const [id, keys] of [[1, CHOOSE_FIRST_ROW], [2, "shift+Tab Down Down Return"], [3, "shift+Tab Down Down Down Return"]]) {
+      answers.push(await chooseUnlessRefused(other, id, keys));
     }
-    expect(chosenText, `0|${encryptingText}`, "choice");
-    expect(await other.call(5, "signApproval", [encryptingText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]),
-      "34", "answer");
+    expect(answers.filter((answer) => answer === "refused").length, 1, `rows refused among ${answers.map((a) => a.slice(0, 12))}`);
+    expect(answers.includes(`0|${encryptingText}`), false, "the greyed certificate chosen");
+    expect(await other.call(4, "signApproval", [encryptingText, hexOf(fs.readFileSync(path.join(samples, "enveloped.xml"), "utf8"))]),
+      "8", "answer");
   } finally {
     await other.end();
   }

@@ -81,4 +81,16 @@ for template in enveloped.xml default-namespace.xml polish-text.xml latin2-encod
 done
 check "sign-receipt enveloped.xml" sign_and_verify sign-receipt enveloped.xml
 
+# A certificate whose key usage names no signatures: 34 before any window (a window would
+# never be answered here: the timeout ends the wait), nothing written.
+make_wine_signer "$work" encrypting "/CN=Tylko szyfrowanie" "keyUsage=critical,keyEncipherment"
+wine "$importer" "$(windows_path "$work/encrypting.p12")" test
+encrypting_certificate_answers_34() {
+  local status=0
+  timeout 120 wine "$host" sign-approval "$plugin_path" "$(windows_path "$work/encrypting.pem")" \
+    "$(windows_path "$source/samples/templates/enveloped.xml")" "$(windows_path "$work/encrypting.xml")" || status=$?
+  [[ $status == 34 && ! -e $work/encrypting.xml ]]
+}
+check "a certificate whose key usage names no signatures answers 34" encrypting_certificate_answers_34
+
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
