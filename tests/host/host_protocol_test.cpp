@@ -12,8 +12,10 @@
 
 #include "dialog_answer.h"
 #include "engine_fixture.h"
+#include "enveloped_template.h"
 #include "host_process.h"
 #include "page_actions.h"
+#include "sample_templates.h"
 #include "softhsm_token.h"
 #include "xmlsec_verifier.h"
 
@@ -339,30 +341,41 @@ TEST_F(HostProtocol, EachPageHasABoundedLineAndThePagesAreServedInTurn) {
   EXPECT_EQ(*cancelled.rbegin(), 115);
 }
 
-// A qualified signature card's key, which asks for the PIN at every signature: the host's PIN
-// prompt, typed once, is the confirmation and both logins; a second signature asks again.
+// A qualified signature card's key, which asks for the PIN at every signature, RSA and ECDSA:
+// the host's PIN prompt, typed once, is the confirmation and both logins; a second signature
+// asks again.
 TEST_F(HostProtocol, AQualifiedCardsKeySignsAfterOnePinPromptEachTime) {
-  SoftHsmToken token;
-  ASSERT_TRUE(token.create(root, "ovrel-host")) << "softhsm2-util missing? run scripts/setup";
-  X509Ptr onCard = signerCertificate({{"C", "PL"}, {"CN", "Karta kwalifikowana"}}, {0x31});
-  ASSERT_TRUE(token.put(onCard.get(), nullptr, "b1"));
-  ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "b1"));
-  host = std::make_unique<HostProcess>(OVREL_SIGN_HOST);  // started again: the token's configuration reaches it
-  const std::optional<std::string> chosen = chooseCertificate(1, kOrigin, "Tab Tab space Down Return");
-  unsetenv("SOFTHSM2_CONF");
-  ASSERT_EQ(chosen.value_or("").substr(0, 2), "0|");
-  const std::string certificateText = chosen->substr(2);
-  ASSERT_EQ(certificateText, pemOf(onCard.get()));
-  for (int id = 2; id <= 3; ++id) {
-    host->sendRequest(request(id, "signApproval", json::array({certificateText, toHex(templateText())})));
-    ASSERT_TRUE(answerWindow(kKeyPromptDialog, "1 2 3 4 Return")) << "the PIN prompt, signature " << id;
-    const std::optional<std::string> answer = host->answer(id);
-    ASSERT_EQ(answer.value_or("").substr(0, 2), "0|");
-    std::string signedXml;
-    ASSERT_TRUE(fromHex(answer->substr(2), signedXml));
-    EXPECT_TRUE(verifiedByXmlsec(signedXml, certificateText, root));
+  struct Case {
+    const char* name;
+    EVP_PKEY* key;
+    std::string templateText;
+  };
+  const Case cases[] = {{"Rsa", sharedRsaKey(2048), kEnvelopedTemplate}, {"Ec", sharedEcKey("P-256"), sampleTemplate("ecdsa-sha256.xml")}};
+  int id = 1;
+  for (const Case& c : cases) {
+    SoftHsmToken token;
+    ASSERT_TRUE(token.create(root / c.name, "ovrel-host")) << "softhsm2-util missing? run scripts/setup";
+    X509Ptr onCard = makeCertificate({{{"C", "PL"}, {"CN", "Karta kwalifikowana"}}, {0x31}}, c.key, authority.get(),
+                                     sharedRsaKey(2048, 1));
+    ASSERT_TRUE(token.put(onCard.get(), nullptr, "b1"));
+    ASSERT_TRUE(token.putKeyAskingAtEverySignature(c.key, "b1"));
+    host = std::make_unique<HostProcess>(OVREL_SIGN_HOST);  // started again: the token's configuration reaches it
+    const std::optional<std::string> chosen = chooseCertificate(id++, kOrigin, "Tab Tab space Down Return");
+    unsetenv("SOFTHSM2_CONF");
+    ASSERT_EQ(chosen.value_or("").substr(0, 2), "0|") << c.name;
+    const std::string certificateText = chosen->substr(2);
+    ASSERT_EQ(certificateText, pemOf(onCard.get())) << c.name;
+    for (int signature = 1; signature <= 2; ++signature, ++id) {
+      host->sendRequest(request(id, "signApproval", json::array({certificateText, toHex(c.templateText)})));
+      ASSERT_TRUE(answerWindow(kKeyPromptDialog, "1 2 3 4 Return")) << c.name << ": the PIN prompt, signature " << signature;
+      const std::optional<std::string> answer = host->answer(id);
+      ASSERT_EQ(answer.value_or("").substr(0, 2), "0|") << c.name;
+      std::string signedXml;
+      ASSERT_TRUE(fromHex(answer->substr(2), signedXml));
+      EXPECT_TRUE(verifiedByXmlsec(signedXml, certificateText, root)) << c.name;
+    }
+    EXPECT_TRUE(noWindowFor(kConfirmationDialog, 1)) << "the PIN prompt is the confirmation";
   }
-  EXPECT_TRUE(noWindowFor(kConfirmationDialog, 1)) << "the PIN prompt is the confirmation";
 }
 
 // A page closed with its dialog open: the dialog goes, the choice made in it is not kept.

@@ -13,6 +13,7 @@
 #include "page_actions.h"
 #include "embedded_plugin.h"
 #include "enveloped_template.h"
+#include "sample_templates.h"
 #include "softhsm_token.h"
 #include "temporary_store.h"
 #include "xmlsec_verifier.h"
@@ -95,18 +96,25 @@ TEST_F(PageFlow, KeyPasswordAskedThroughThePluginsPrompt) {
   EXPECT_EQ(signApproval(certificateText.c_str(), toHex(kEnvelopedTemplate).c_str()).code, 0);
 }
 
-// A card's key, and a qualified signature key that asks for the PIN at every signature: one
-// PIN prompt, then the signature.
-class TokenPageFlow : public PageFlow, public ::testing::WithParamInterface<bool> {};
+// A card's key, and a qualified signature key that asks for the PIN at every signature, RSA
+// and ECDSA: one PIN prompt, then the signature.
+struct TokenKey {
+  bool ec;
+  bool askingAtEverySignature;
+};
+
+class TokenPageFlow : public PageFlow, public ::testing::WithParamInterface<TokenKey> {};
 
 TEST_P(TokenPageFlow, TokenCertificateSignsAfterOnePin) {
-  const bool askingAtEverySignature = GetParam();
+  const TokenKey key = GetParam();
   SoftHsmToken token;
   ASSERT_TRUE(token.create(root, "ovrel-page")) << "softhsm2-util missing? run scripts/setup";
-  X509Ptr onToken = signerCertificate({{"C", "PL"}, {"CN", "Karta Nowak"}}, {0x21});
-  ASSERT_TRUE(token.put(onToken.get(), askingAtEverySignature ? nullptr : sharedRsaKey(2048), "a1"));
-  if (askingAtEverySignature) {
-    ASSERT_TRUE(token.putKeyAskingAtEverySignature(sharedRsaKey(2048), "a1"));
+  EVP_PKEY* privateKey = key.ec ? sharedEcKey("P-256") : sharedRsaKey(2048);
+  X509Ptr onToken = makeCertificate({{{"C", "PL"}, {"CN", "Karta Nowak"}}, {0x21}}, privateKey, authority.get(),
+                                    sharedRsaKey(2048, 1));
+  ASSERT_TRUE(token.put(onToken.get(), key.askingAtEverySignature ? nullptr : privateKey, "a1"));
+  if (key.askingAtEverySignature) {
+    ASSERT_TRUE(token.putKeyAskingAtEverySignature(privateKey, "a1"));
   }
   open();
   // The token's certificate follows the three of the file store.
@@ -122,7 +130,8 @@ TEST_P(TokenPageFlow, TokenCertificateSignsAfterOnePin) {
     QTest::keyClicks(entry, SoftHsmToken::kUserPin);
     QTest::keyClick(entry, Qt::Key_Return);
   });
-  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(kEnvelopedTemplate).c_str());
+  const std::string templateText = key.ec ? sampleTemplate("ecdsa-sha256.xml") : kEnvelopedTemplate;
+  const Answer signedAnswer = signApproval(chosen.payload.c_str(), toHex(templateText).c_str());
   unsetenv("SOFTHSM2_CONF");
   ASSERT_EQ(signedAnswer.code, 0);
   EXPECT_EQ(prompts, 1);
@@ -131,9 +140,13 @@ TEST_P(TokenPageFlow, TokenCertificateSignsAfterOnePin) {
   EXPECT_TRUE(verifiedByXmlsec(signedXml, chosen.payload, root));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TokenPageFlow, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "AskingAtEverySignature" : "AfterLogin");
-});
+INSTANTIATE_TEST_SUITE_P(Keys, TokenPageFlow,
+                         ::testing::Values(TokenKey{false, false}, TokenKey{false, true}, TokenKey{true, false},
+                                           TokenKey{true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.ec ? "Ec" : "Rsa") +
+                                  (info.param.askingAtEverySignature ? "AskingAtEverySignature" : "AfterLogin");
+                         });
 
 struct CodeCase {
   const char* name;
