@@ -1,6 +1,5 @@
 #include "engine/data_object_formats.h"
 
-#include "engine/element_ids.h"
 #include "engine/libxml_handles.h"
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
@@ -48,11 +47,11 @@ std::string referencedMimeType(xmlNode* signature, xmlNode* reference) {
   return leavesTheDocument || decodesBase64(reference) ? kOctetStreamMimeType : kXmlMimeType;
 }
 
-std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo) {
+std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo, FreshIds& fresh) {
   std::vector<DataObjectFormat> formats;
   for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next) {
     if (!isElementNamed(reference, kDsigNamespace, "Reference")) continue;
-    if (!hasAttribute(reference, "Id")) setAttribute(reference, "Id", newElementId().c_str());
+    if (!hasAttribute(reference, "Id")) setAttribute(reference, "Id", fresh.next().c_str());
     formats.push_back({"#" + attributeText(reference, "Id"), referencedMimeType(signature, reference)});
   }
   return formats;

@@ -20,8 +20,24 @@ std::string newGuidText() {
   return text;
 }
 
-std::string newElementId() { return "id-" + newGuidText(); }
+namespace {
 
-ElementIds ElementIds::generate() {
-  return {newElementId(), newElementId(), newElementId(), newElementId(), newElementId()};
+constexpr char kIdPrefix[] = "id-";
+constexpr std::size_t kGuidTextLength = 36;
+
+}  // namespace
+
+std::string FreshIds::next() {
+  for (;;) {
+    std::string id = kIdPrefix + newGuidText();
+    if (taken.insert(id).second) return id;
+  }
+}
+
+bool FreshIds::madeLike(const std::string& id) {
+  return id.size() == sizeof kIdPrefix - 1 + kGuidTextLength && id.compare(0, sizeof kIdPrefix - 1, kIdPrefix) == 0;
+}
+
+ElementIds ElementIds::generate(FreshIds& fresh) {
+  return {fresh.next(), fresh.next(), fresh.next(), fresh.next(), fresh.next()};
 }

@@ -51,9 +51,9 @@ bool meetsReferenceRule(Commitment commitment, int references) {
   return commitment == Commitment::ProofOfReceipt ? references == 1 : references > 0;
 }
 
-xmlNode* firstEmptyUriReference(xmlNode* signedInfo) {
+xmlNode* firstReferenceTo(xmlNode* signedInfo, const std::string& uri) {
   for (xmlNode* child = signedInfo->children; child != nullptr; child = child->next) {
-    if (isElementNamed(child, kDsigNamespace, "Reference") && attributeEquals(child, "URI", "")) return child;
+    if (isElementNamed(child, kDsigNamespace, "Reference") && attributeEquals(child, "URI", uri.c_str())) return child;
   }
   return nullptr;
 }
@@ -82,6 +82,8 @@ int SignatureCompletion::readTemplate(std::string_view documentHex, SignedDocume
 
 int SignatureCompletion::examineTemplate() {
   if (const int code = locateSignature(document.get(), parts); code != kOk) return code;
+  freshIds = FreshIds(std::move(parts.takenIds));
+  ids = ElementIds::generate(freshIds);
   dsig = parts.signature->ns;
   if (checkSignedInfoSchema(parts.signedInfo) != kOk) return kTemplateRejected;
   if (!meetsReferenceRule(commitment, countReferences(parts.signedInfo))) return kTemplateRejected;
@@ -121,7 +123,7 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
       method->baselineProperties ? X509DataPlacement::FirstOfTemplate : X509DataPlacement::EmptyOrNew;
   if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate, placement)) return kTemplateRejected;
   std::vector<DataObjectFormat> formats;
-  if (method->baselineProperties) formats = describeDataObjects(parts.signature, parts.signedInfo);
+  if (method->baselineProperties) formats = describeDataObjects(parts.signature, parts.signedInfo, freshIds);
   const QualifyingPropertiesData data{ids,         signatureTarget(), signingTime, certificate,
                                       commitmentTypeOf(commitment), *method, std::move(formats)};
   signedProperties = appendQualifyingProperties(parts.signature, dsig, data);
@@ -144,10 +146,18 @@ int SignatureCompletion::referenceSignedProperties() {
   setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", method->digestUri);
   addChild(reference.get(), dsig, "DigestValue", digestBase64(*method, canonical).c_str());
 
-  xmlNode* emptyUriReference = firstEmptyUriReference(parts.signedInfo);
-  if (emptyUriReference == nullptr) return kNodeNotFound;
-  xmlAddNextSibling(emptyUriReference, reference.release());
+  xmlNode* anchor = referenceToFollow();
+  if (anchor == nullptr) return kNodeNotFound;
+  xmlAddNextSibling(anchor, reference.release());
   return kOk;
+}
+
+// The signed-properties Reference follows the one to the whole document; a counter-signature's,
+// which needs none, the one to the SignatureValue it countersigns. Null when that is missing.
+xmlNode* SignatureCompletion::referenceToFollow() const {
+  if (parts.countersignedValue == nullptr) return firstReferenceTo(parts.signedInfo, "");
+  XmlCharPtr id(xmlGetNoNsProp(parts.countersignedValue, xmlText("Id")));
+  return id ? firstReferenceTo(parts.signedInfo, "#" + std::string(reinterpret_cast<const char*>(id.get()))) : nullptr;
 }
 
 int SignatureCompletion::signSignedInfo(const char* certificateText) {

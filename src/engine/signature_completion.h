@@ -32,9 +32,11 @@ class SignatureCompletion {
   void placeSignatureValue(const std::string& signatureBase64);
   int writeSignedDocument(SignedDocumentOutput& output);
   std::string signatureTarget();
+  xmlNode* referenceToFollow() const;
 
   Commitment commitment;
-  ElementIds ids = ElementIds::generate();
+  FreshIds freshIds;
+  ElementIds ids;
   XmlDocPtr document;
   std::size_t templateBytes = 0;
   SignatureParts parts;

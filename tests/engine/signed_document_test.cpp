@@ -152,7 +152,7 @@ TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
     int keyNames;
   };
   for (const Case& c : {Case{"<ds:SignatureValue Id=\"wartosc\"/><ds:KeyInfo><ds:X509Data/></ds:KeyInfo>", 1, 0},
-                        Case{"<ds:SignatureValue>old</ds:SignatureValue><ds:KeyInfo/>", 1, 0},
+                        Case{"<ds:SignatureValue>\n </ds:SignatureValue><ds:KeyInfo/>", 1, 0},
                         Case{"<ds:KeyInfo><ds:KeyName>klucz</ds:KeyName></ds:KeyInfo><ds:Object>o</ds:Object>", 1, 1}}) {
     TemplateParts parts;
     parts.afterSignedInfo = c.afterSignedInfo;
@@ -160,7 +160,7 @@ TEST_F(SignedDocumentShape, PlaceholdersOfTheTemplateAreFilled) {
     ASSERT_EQ(sign(templateText(parts), Commitment::ProofOfApproval, xml), 0) << c.afterSignedInfo;
     SignedDocument signedDocument(xml);
     EXPECT_EQ(signedDocument.count("/ds:Signature/ds:SignatureValue"), 1) << c.afterSignedInfo;
-    EXPECT_NE(signedDocument.text("/ds:Signature/ds:SignatureValue"), "old");
+    EXPECT_GT(signedDocument.text("/ds:Signature/ds:SignatureValue").size(), 300u);
     if (c.afterSignedInfo.find("wartosc") != std::string::npos) {
       EXPECT_EQ(signedDocument.text("/ds:Signature/ds:SignatureValue/@Id"), "wartosc");
     }

@@ -43,6 +43,21 @@ std::string withAfterSignedInfo(const std::string& afterSignedInfo, const std::s
   return templateText(parts);
 }
 
+// A signature someone finished before (its value is not checked here), with a counter-signature
+// inside its unsigned properties when given.
+std::string finishedSignature(const std::string& id, const std::string& counterSignature = "") {
+  const std::string xades = "xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\"";
+  const std::string unsignedProperties =
+      counterSignature.empty() ? ""
+                               : "<xades:UnsignedProperties><xades:UnsignedSignatureProperties><xades:CounterSignature>" +
+                                     counterSignature +
+                                     "</xades:CounterSignature></xades:UnsignedSignatureProperties></xades:UnsignedProperties>";
+  return withAfterSignedInfo("<ds:SignatureValue Id=\"" + id + "-value\">c2lnbmF0dXJl</ds:SignatureValue><ds:Object>"
+                             "<xades:QualifyingProperties " + xades + " Target=\"#" + id + "\"><xades:SignedProperties/>" +
+                                 unsignedProperties + "</xades:QualifyingProperties></ds:Object>",
+                             " Id=\"" + id + "\"");
+}
+
 struct HostileCase {
   const char* name;
   std::function<std::string()> document;
@@ -97,6 +112,33 @@ const HostileCase kCases[] = {
      false, 0},
     {"PlaceholderSignatureValueWithId", [] { return withAfterSignedInfo("<ds:SignatureValue Id=\"wartosc\"/>"); },
      false, 0},
+    // Documents that already carry signatures: finished ones (a SignatureValue with a value)
+    // are data; the one unfinished Signature is completed, and only it.
+    {"TwoUnfinishedSignaturesBesideAFinishedOne",
+     [] { return "<doc " + kDsigNs + ">" + finishedSignature("s1") + templateText() + templateText() + "</doc>"; },
+     false, 33},
+    {"OnlyFinishedSignatures", [] { return "<doc " + kDsigNs + ">" + finishedSignature("s1") + "</doc>"; }, false, 90},
+    {"ATemplateWithAValueIsFinished", [] { return withAfterSignedInfo("<ds:SignatureValue>old</ds:SignatureValue>"); },
+     false, 90},
+    {"UnfinishedSignaturesIdTakenByAnotherElement",
+     [] { return "<doc " + kDsigNs + "><dane Id=\"s2\"/>" + withAfterSignedInfo("", " Id=\"s2\"") + "</doc>"; },
+     false, 33},
+    {"UnfinishedSignaturesIdTakenByAFinishedOne",
+     [] { return "<doc " + kDsigNs + ">" + finishedSignature("s2") + withAfterSignedInfo("", " Id=\"s2\"") + "</doc>"; },
+     false, 33},
+    {"QualifyingPropertiesOutsideEverySignature",
+     [] {
+       return "<doc " + kDsigNs + "><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\"/>" +
+              templateText() + "</doc>";
+     },
+     false, 33},
+    {"CounterSignatureNamingNoSignatureValue",
+     [] {
+       TemplateParts parts;
+       parts.references = referenceTo("#elsewhere");
+       return "<doc " + kDsigNs + ">" + finishedSignature("s1", templateText(parts)) + "</doc>";
+     },
+     false, 90},
     // Markup the parser would spend long on, or entities that could grow.
     {"AttributesOnOneElement",
      [] { return withAfterSignedInfo("<ds:Object><e" + numbered([](int i) { return " a" + std::to_string(i) + "=\"v\""; }, 100000) + "/></ds:Object>"); },

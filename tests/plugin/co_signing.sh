@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A contract signed by two people side by side, then the first signature countersigned, as a
+# server and its signing pages do it: the server's templates (digests filled by
+# scripts/fill-template-digests), the plugin's answers (npapi-host), every signature verified
+# by xmlsec1 by its Id after each step (xml-security-c's checksig, as Debian builds it, has no
+# XPath transforms, which a document open to a second signer needs). The first signature's
+# bytes stay as they were; every Id is unique; each Target names its own Signature.
+# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR
+set -euo pipefail
+host=$1 plugin=$2 store_tool=$3 source=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../support/temporary_signer.sh"
+make_signer "$work" "/C=PL/CN=Anna Nowak" "$store_tool" first
+make_signer "$work" "/C=PL/CN=Jan Kowalski" "$store_tool" second
+make_signer "$work" "/C=PL/CN=Notariusz Zofia Wiśniewska" "$store_tool" notary
+passes=0 failures=0
+check() {  # WHAT COMMAND...
+  local what=$1
+  shift
+  if "$@" >"$work/log" 2>&1; then
+    echo "ok: $what"
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    cat "$work/log"
+    failures=$((failures + 1))
+  fi
+}
+
+DS='xmlns:ds="http://www.w3.org/2000/09/xmldsig#"'
+C14N='<ds:CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>'
+RSA_SHA256='<ds:SignatureMethod Algorithm="http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"/>'
+SHA256='<ds:DigestMethod Algorithm="http://www.w3.org/2001/04/xmlenc#sha256"/><ds:DigestValue></ds:DigestValue>'
+# The whole document but every signature in it: a second signature added later leaves it intact.
+WITHOUT_SIGNATURES='<ds:Transforms><ds:Transform Algorithm="http://www.w3.org/2002/06/xmldsig-filter2"><f:XPath xmlns:f="http://www.w3.org/2002/06/xmldsig-filter2" Filter="subtract">//ds:Signature</f:XPath></ds:Transform></ds:Transforms>'
+signer_template() {  # ID
+  printf '<ds:Signature %s Id="%s"><ds:SignedInfo>%s%s<ds:Reference URI="">%s%s</ds:Reference></ds:SignedInfo></ds:Signature>' \
+    "$DS" "$1" "$C14N" "$RSA_SHA256" "$WITHOUT_SIGNATURES" "$SHA256"
+}
+countersignature_template() {  # ID SIGNATURE_VALUE_ID
+  printf '<ds:Signature %s Id="%s"><ds:SignedInfo>%s%s<ds:Reference Type="http://uri.etsi.org/01903#CountersignedSignature" URI="#%s"><ds:Transforms><ds:Transform Algorithm="http://www.w3.org/2001/10/xml-exc-c14n#"/></ds:Transforms>%s</ds:Reference></ds:SignedInfo></ds:Signature>' \
+    "$DS" "$1" "$C14N" "$RSA_SHA256" "$2" "$SHA256"
+}
+# The server's step: digests filled, then the signer's page signs (the plugin's answer is the document).
+sign_as() {  # SIGNER TEMPLATE OUT
+  "$source/scripts/fill-template-digests" "$2" >/dev/null && "$host" sign-approval "$plugin" "$work/$1.pem" "$2" "$3"
+}
+verified() {  # FILE SIGNATURE_ID SIGNER
+  xmlsec1 --verify --pubkey-cert-pem "$work/$3.pem" --node-id "$2" \
+    --id-attr:Id "http://www.w3.org/2000/09/xmldsig#:Signature" \
+    --id-attr:Id "http://www.w3.org/2000/09/xmldsig#:SignatureValue" \
+    --id-attr:Id "http://uri.etsi.org/01903/v1.3.2#:SignedProperties" "$1"
+}
+xpath() { xmllint --xpath "$2" "$1"; }  # FILE EXPRESSION
+
+# 1. The first signer.
+printf '<umowa xmlns="urn:umowa"><przedmiot>Najem lokalu nr 7, ul. Długa 1, Gdańsk</przedmiot>%s</umowa>' \
+  "$(signer_template podpis-1)" >"$work/template-1.xml"
+check "the first signer signs the contract" sign_as first "$work/template-1.xml" "$work/signed-1.xml"
+check "the first signature verifies" verified "$work/signed-1.xml" podpis-1 first
+
+# 2. A second signer beside the first.
+document=$(<"$work/signed-1.xml")
+printf '%s%s</umowa>' "${document%</umowa>*}" "$(signer_template podpis-2)" >"$work/template-2.xml"
+check "the second signer signs beside the first" sign_as second "$work/template-2.xml" "$work/signed-2.xml"
+for pair in "podpis-1 first" "podpis-2 second"; do
+  set -- $pair
+  check "after the second signature, $1 verifies" verified "$work/signed-2.xml" "$1" "$2"
+done
+
+# 3. A notary countersigns the first signature, inside its unsigned properties.
+value_id=$(xpath "$work/signed-2.xml" "string(//*[@Id='podpis-1']/*[local-name()='SignatureValue']/@Id)")
+python3 - "$work/signed-2.xml" "$work/template-3.xml" "$(countersignature_template kontrasygnata "$value_id")" <<'EOF'
+import sys
+document, template, countersignature = open(sys.argv[1]).read(), sys.argv[2], sys.argv[3]
+end = document.index("</xades:SignedProperties>") + len("</xades:SignedProperties>")  # the first signature's
+unsigned = ("<xades:UnsignedProperties><xades:UnsignedSignatureProperties><xades:CounterSignature>" + countersignature +
+            "</xades:CounterSignature></xades:UnsignedSignatureProperties></xades:UnsignedProperties>")
+open(template, "w").write(document[:end] + unsigned + document[end:])
+EOF
+check "the notary countersigns the first signature" sign_as notary "$work/template-3.xml" "$work/signed-3.xml"
+for pair in "podpis-1 first" "podpis-2 second" "kontrasygnata notary"; do
+  set -- $pair
+  check "after the counter-signature, $1 verifies" verified "$work/signed-3.xml" "$1" "$2"
+done
+
+# The first signature is the same bytes after each step, but for the counter-signature added
+# to its unsigned properties, which its signature does not cover.
+first_signature() {  # FILE
+  python3 - "$1" <<'EOF'
+import re, sys
+document = open(sys.argv[1]).read()
+document = re.sub(r"<xades:UnsignedProperties>.*</xades:UnsignedProperties>", "", document, flags=re.S)
+start = document.index('<ds:Signature xmlns:ds="http://www.w3.org/2000/09/xmldsig#" Id="podpis-1"')
+print(document[start:document.index("</ds:Signature>", start)])
+EOF
+}
+check "the first signature's bytes are the same after the second" cmp <(first_signature "$work/signed-1.xml") \
+  <(first_signature "$work/signed-2.xml")
+check "and after the counter-signature" cmp <(first_signature "$work/signed-1.xml") <(first_signature "$work/signed-3.xml")
+ids_unique() {
+  local ids
+  ids=$(xpath "$1" "//@Id" | tr ' ' '\n' | grep -c .)
+  [[ $ids -gt 10 && $(xpath "$1" "//@Id" | tr ' ' '\n' | grep . | sort -u | wc -l) -eq $ids ]]
+}
+check "every Id is unique" ids_unique "$work/signed-3.xml"
+targets_their_own() {
+  local name="local-name()='QualifyingProperties'"
+  [[ $(xpath "$1" "count(//*[$name])") == 3 &&
+    $(xpath "$1" "count(//*[$name][@Target = concat('#', ancestor::*[local-name()='Signature'][1]/@Id)])") == 3 ]]
+}
+check "each Target names its own Signature" targets_their_own "$work/signed-3.xml"
+
+echo "$passes passed, $failures failed"
+((failures == 0))
