@@ -90,6 +90,41 @@ std::vector<const xmlNode*> signaturesOf(const xmlDoc* document) {
   return found;
 }
 
+std::string idOf(const xmlNode* element) {
+  XmlCharPtr id(xmlGetNoNsProp(const_cast<xmlNode*>(element), reinterpret_cast<const xmlChar*>("Id")));
+  return id ? reinterpret_cast<const char*>(id.get()) : "";
+}
+
+bool insideAnotherSignature(const xmlNode* signature) {
+  for (const xmlNode* above = signature->parent; above != nullptr; above = above->parent) {
+    if (isElement(above, kDsigNamespace, "Signature")) return true;
+  }
+  return false;
+}
+
+// The signature named by its Id, or the document's one top-level signature: counter-signatures
+// are extended only when named.
+const xmlNode* chosenSignature(const std::vector<const xmlNode*>& signatures, const std::string& signatureId) {
+  if (!signatureId.empty()) {
+    for (const xmlNode* signature : signatures) {
+      if (idOf(signature) == signatureId) return signature;
+    }
+    failNotExtendable("the document has no ds:Signature with Id \"" + signatureId + "\"");
+  }
+  std::vector<const xmlNode*> topLevel;
+  std::string ids;
+  for (const xmlNode* signature : signatures) {
+    if (insideAnotherSignature(signature)) continue;
+    topLevel.push_back(signature);
+    ids += (ids.empty() ? "\"" : ", \"") + idOf(signature) + "\"";
+  }
+  if (topLevel.empty()) failNotExtendable("the document has no ds:Signature");
+  if (topLevel.size() > 1) {
+    failNotExtendable("the document has more than one ds:Signature (Ids " + ids + "); name one with --signature ID");
+  }
+  return topLevel.front();
+}
+
 const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
   for (const xmlNode* object = signature->children; object != nullptr; object = object->next) {
     if (!isElement(object, kDsigNamespace, "Object")) continue;
@@ -140,7 +175,8 @@ std::string appendedInside(const std::string& text, const ElementSpan& span, con
 
 }  // namespace
 
-SignatureDocument::SignatureDocument(std::string documentText) : text(std::move(documentText)) {
+SignatureDocument::SignatureDocument(std::string documentText, const std::string& signatureId)
+    : text(std::move(documentText)) {
   if (text.size() > static_cast<std::size_t>(INT32_MAX)) failNotExtendable("the document is larger than 2 GiB");
   XmlParserCtxtPtr parser(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
   if (!parser) failService("libxml2 could not start a parse");
@@ -155,14 +191,11 @@ SignatureDocument::SignatureDocument(std::string documentText) : text(std::move(
   parser->myDoc = nullptr;
   if (notes.refusal != nullptr) failNotExtendable(notes.refusal);
   if (!document || !parser->wellFormed) failNotExtendable("the document is not well-formed XML");
-  findSignature();
+  findSignature(signatureId);
 }
 
-void SignatureDocument::findSignature() {
-  const std::vector<const xmlNode*> signatures = signaturesOf(document.get());
-  if (signatures.empty()) failNotExtendable("the document has no ds:Signature");
-  if (signatures.size() > 1) failNotExtendable("the document has more than one ds:Signature");
-  const xmlNode* signature = signatures.front();
+void SignatureDocument::findSignature(const std::string& signatureId) {
+  const xmlNode* signature = chosenSignature(signaturesOf(document.get()), signatureId);
   signatureValue = childElement(signature, kDsigNamespace, "SignatureValue");
   if (signatureValue == nullptr) failNotExtendable("the signature has no ds:SignatureValue");
   keyInfo = childElement(signature, kDsigNamespace, "KeyInfo");

@@ -21,8 +21,10 @@ struct ElementSpan {
 
 class SignatureDocument {
  public:
-  // Parses a UTF-8 document and finds its one XAdES signature; fails NotExtendable otherwise.
-  explicit SignatureDocument(std::string text);
+  // Parses a UTF-8 document and finds the XAdES signature whose Id is `signatureId` (a
+  // top-level one or a counter-signature), or without one the document's one top-level
+  // signature; fails NotExtendable otherwise, naming the Ids when there are several.
+  explicit SignatureDocument(std::string text, const std::string& signatureId = "");
 
   // The digest of ds:SignatureValue in Canonical XML 1.0, where it stands in the document.
   Der signatureValueDigest(const EVP_MD* digest) const;
@@ -49,7 +51,7 @@ class SignatureDocument {
 
  private:
   bool hasUnsignedProperty(const char* localName) const;
-  void findSignature();
+  void findSignature(const std::string& signatureId);
 
   std::string text;
   XmlDocPtr document;

@@ -100,7 +100,7 @@ std::string validationData(const SignatureDocument& document, const TimeStamp& s
 }
 
 std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome& outcome) {
-  const SignatureDocument document(std::move(text));
+  const SignatureDocument document(std::move(text), options.signatureId);
   CertificateSources sources(options.caFiles, options.tsaCaFiles);
   if (options.level == ExtensionLevel::T && document.hasSignatureTimeStamp()) {
     failNotExtendable("the signature already has a SignatureTimeStamp");

@@ -18,6 +18,7 @@ struct ExtendOptions {
   std::vector<std::string> tsaCaFiles;   // trusted for the time-stamping unit's chain
   const EVP_MD* digest = EVP_sha256();   // the time-stamp's imprint
   HttpLimits limits;
+  std::string signatureId;               // the signature to extend; empty: the one top-level signature
 };
 
 struct ExtendOutcome {

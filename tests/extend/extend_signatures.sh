@@ -139,6 +139,23 @@ else
   fail "with-crl: $(cat "$work/with-crl.log")"
 fi
 
+# Two signatures side by side: each extended when named, and only it; unnamed, refused naming both.
+signature_id() { xmllint --xpath "string(//*[local-name()='Signature']/@Id)" "$1"; }
+first_id=$(signature_id "$work/rsa-sha256.xml") second_id=$(signature_id "$work/ecdsa.xml")
+printf '<podpisy>%s%s</podpisy>' "$(<"$work/rsa-sha256.xml")" "$(<"$work/ecdsa.xml")" >"$work/two.xml"
+before=$failures
+for id in "$first_id" "$second_id"; do
+  if run_extend "two-$id" --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" --signature "$id" "$work/two.xml" "$work/two-$id.xml"; then
+    stamps=$(xmllint --xpath "count(//*[local-name()='SignatureTimeStamp'])" "$work/two-$id.xml")
+    own=$(xmllint --xpath "count(//*[@Id='$id']//*[local-name()='SignatureTimeStamp'])" "$work/two-$id.xml")
+    [[ $stamps == 1 && $own == 1 ]] || fail "--signature $id: time-stamps $stamps, in the named signature $own"
+    only_added "$work/two.xml" "$work/two-$id.xml" || fail "--signature $id changed bytes outside what it added"
+  else
+    fail "--signature $id: $(cat "$work/two-$id.log")"
+  fi
+done
+((failures == before)) && echo "ok: --signature extends the signature named, of two side by side"
+
 # Failures: exit status, a message naming the cause, and no output at all. A row is
 # "status|message|arguments before OUT.xml" (the arguments split at spaces).
 expect_refusals() {
@@ -173,6 +190,8 @@ printf '<!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>' >"$work/doctype.xml"
 printf '<faktura><kwota>1.00</kwota></faktura>' >"$work/unsigned.xml"
 expect_refusals \
   "3|no ds:Signature|--level T --tsa $base/tsa $work/unsigned.xml" \
+  "3|Ids \"$first_id\", \"$second_id\"); name one with --signature|--level T --tsa $base/tsa $work/two.xml" \
+  "3|no ds:Signature with Id \"elsewhere\"|--level T --tsa $base/tsa --signature elsewhere $work/two.xml" \
   "3|not well-formed|--level T --tsa $base/tsa $source/README.md" \
   "3|document type declaration|--level T --tsa $base/tsa $work/doctype.xml" \
   "3|already has a SignatureTimeStamp|--level T --tsa $base/tsa $work/rsa-sha256-t.xml" \

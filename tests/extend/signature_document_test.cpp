@@ -3,6 +3,8 @@
 #include "extend/signature_document.h"
 
 #include <gtest/gtest.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <string>
 
@@ -67,6 +69,54 @@ INSTANTIATE_TEST_SUITE_P(
                   "<xades:QualifyingProperties>" + kSigned + "<xades:UnsignedProperties><xades:UnsignedSignatureProperties>" +
                       kProperty + "</xades:UnsignedSignatureProperties></xades:UnsignedProperties></xades:QualifyingProperties>"}),
     [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
+
+// How many nodes `expression` selects in `xml`, with "ds" and "xades" bound; -1 when it does not parse.
+int countIn(const std::string& xml, const std::string& expression) {
+  XmlDocPtr document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
+  if (!document) return -1;
+  XPathContextPtr context(xmlXPathNewContext(document.get()));
+  xmlXPathRegisterNs(context.get(), BAD_CAST "ds", BAD_CAST kDsig.c_str());
+  xmlXPathRegisterNs(context.get(), BAD_CAST "xades", BAD_CAST kXades.c_str());
+  XPathObjectPtr result(xmlXPathEvalExpression(BAD_CAST("count(" + expression + ")").c_str(), context.get()));
+  return result ? static_cast<int>(xmlXPathCastToNumber(result.get())) : -1;
+}
+
+// A document with two signatures side by side, the first countersigned: the signature named
+// by its Id is the one extended (a counter-signature too, only when named); unnamed, the
+// document must hold one top-level signature.
+TEST(SignatureDocumentChoice, TheSignatureNamedOrTheOneAtTheTopIsExtended) {
+  const auto signature = [](const std::string& id, const std::string& unsignedProperties) {
+    return "<ds:Signature Id=\"" + id + "\"><ds:SignedInfo/><ds:SignatureValue>AAAA</ds:SignatureValue><ds:Object>"
+           "<xades:QualifyingProperties Target=\"#" + id + "\">" + kSigned + unsignedProperties +
+           "</xades:QualifyingProperties></ds:Object></ds:Signature>";
+  };
+  const std::string first = signature("s1", "<xades:UnsignedProperties><xades:UnsignedSignatureProperties>"
+                                            "<xades:CounterSignature>" + signature("c1", "") + "</xades:CounterSignature>"
+                                            "</xades:UnsignedSignatureProperties></xades:UnsignedProperties>");
+  const std::string root = "<doc xmlns:ds=\"" + kDsig + "\" xmlns:xades=\"" + kXades + "\">";
+  const std::string both = root + first + signature("s2", "") + "</doc>";
+  const auto stampsOf = [](const std::string& id) {
+    return "//ds:Signature[@Id='" + id + "']/ds:Object/xades:QualifyingProperties/xades:UnsignedProperties/"
+           "xades:UnsignedSignatureProperties/xades:SignatureTimeStamp";
+  };
+  for (const char* id : {"s1", "c1", "s2"}) {
+    const std::string extended = SignatureDocument(both, id).withUnsignedSignatureProperties(kProperty);
+    EXPECT_EQ(countIn(extended, "//xades:SignatureTimeStamp"), 1) << id;
+    EXPECT_EQ(countIn(extended, stampsOf(id)), 1) << id;
+  }
+  const std::string alone = SignatureDocument(root + first + "</doc>").withUnsignedSignatureProperties(kProperty);
+  EXPECT_EQ(countIn(alone, stampsOf("s1")), 1) << "the top-level signature, its counter-signature aside";
+  for (const std::string& id : {std::string(), std::string("elsewhere")}) {
+    try {
+      SignatureDocument document(both, id);
+      FAIL() << "accepted " << id;
+    } catch (const ExtendFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find(id.empty() ? "Ids \"s1\", \"s2\"" : "no ds:Signature with Id \"elsewhere\""), std::string::npos)
+          << message;
+    }
+  }
+}
 
 TEST(SignatureDocumentNames, NewElementsUseThePrefixesInScopeOrDeclareTheirOwn) {
   const std::string properties = "<QualifyingProperties xmlns=\"" + kXades + "\"><SignedProperties/></QualifyingProperties>";

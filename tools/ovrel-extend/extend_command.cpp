@@ -6,7 +6,8 @@
 
 const char kExtendUsage[] =
     "Usage: ovrel-extend --level T|LT [--tsa URL] [--tsa-ca FILE]... [--ca FILE]...\n"
-    "                    [--digest sha256|sha384|sha512] [--timeout SECONDS] IN.xml OUT.xml\n"
+    "                    [--digest sha256|sha384|sha512] [--timeout SECONDS] [--signature ID]\n"
+    "                    IN.xml OUT.xml\n"
     "\n"
     "Extends the XAdES signature of IN.xml for the long term and writes the result to OUT.xml.\n"
     "Nothing that is signed changes: the added elements go into UnsignedSignatureProperties\n"
@@ -25,6 +26,12 @@ const char kExtendUsage[] =
     "                 trust store is trusted too.\n"
     "  --digest NAME  the time-stamp's digest (default sha256).\n"
     "  --timeout S    the most any one exchange with a server may take (default 30).\n"
+    "  --signature ID the signature to extend, by its Id: one of several side by side, or a\n"
+    "                 counter-signature. Without it the document must hold one signature\n"
+    "                 (counter-signatures inside it aside).\n"
+    "  --signature ID the signature to extend, by its Id: one of several side by side, or a\n"
+    "                 counter-signature. Without it the document must hold one signature\n"
+    "                 (counter-signatures inside it aside).\n"
     "\n"
     "Every answer is checked before it is used: the time-stamp's status, digest, nonce,\n"
     "signature and time-stamping usage; each OCSP response's signature and responder, status\n"
@@ -56,6 +63,8 @@ bool setOption(ExtendCommand& command, const std::string& name, const std::strin
     options.caFiles.push_back(value);
   } else if (name == "--digest" && digestNamed(value) != nullptr) {
     options.digest = digestNamed(value);
+  } else if (name == "--signature" && !value.empty()) {
+    options.signatureId = value;
   } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
     options.limits.totalSeconds = std::atol(value.c_str());
     options.limits.connectSeconds = std::min(options.limits.connectSeconds, options.limits.totalSeconds);
