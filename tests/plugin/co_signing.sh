@@ -5,9 +5,10 @@
 # by xmlsec1 by its Id after each step (xml-security-c's checksig, as Debian builds it, has no
 # XPath transforms, which a document open to a second signer needs). The first signature's
 # bytes stay as they were; every Id is unique; each Target names its own Signature.
-# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR
+# xades-check checks each signature's qualifying properties by its own Target.
+# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR XADES_CHECK
 set -euo pipefail
-host=$1 plugin=$2 store_tool=$3 source=$4
+host=$1 plugin=$2 store_tool=$3 source=$4 xades_check=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/temporary_signer.sh"
@@ -84,6 +85,15 @@ for pair in "podpis-1 first" "podpis-2 second" "kontrasygnata notary"; do
   set -- $pair
   check "after the counter-signature, $1 verifies" verified "$work/signed-3.xml" "$1" "$2"
 done
+cat "$work/first.pem" "$work/second.pem" "$work/notary.pem" >"$work/signers.pem"
+check "xades-check checks each of the three by its own Target" "$xades_check" "$work/signers.pem" "$work/signed-3.xml"
+check "xades-check --signature checks the counter-signature alone" \
+  "$xades_check" --signature kontrasygnata "$work/notary.pem" "$work/signed-3.xml"
+wrong_signer_named() {
+  ! "$xades_check" --signature podpis-2 "$work/first.pem" "$work/signed-3.xml" >"$work/wrong" &&
+    grep -q "^podpis-2: " "$work/wrong"
+}
+check "xades-check names the signature whose checks fail" wrong_signer_named
 
 # The first signature is the same bytes after each step, but for the counter-signature added
 # to its unsigned properties, which its signature does not cover.

@@ -6,9 +6,14 @@
 
 struct Checks {
   int failed = 0;
+  std::string prefix;  // the signature's Id, when a document has several
+
   void expect(const char* what, const std::string& actual, const std::string& expected) {
     if (actual == expected) return;
+    fail(std::string(what) + ": found \"" + actual + "\", expected \"" + expected + "\"");
+  }
+  void fail(const std::string& line) {
     ++failed;
-    std::printf("%s: found \"%s\", expected \"%s\"\n", what, actual.c_str(), expected.c_str());
+    std::printf("%s%s\n", prefix.c_str(), line.c_str());
   }
 };

@@ -11,6 +11,7 @@
 class SignedDocument {
  public:
   explicit SignedDocument(const char* file);
+  explicit SignedDocument(XmlDocPtr parsed);
   bool parsed() const { return document != nullptr; }
   xmlDoc* tree() const { return document.get(); }
 
@@ -21,7 +22,15 @@ class SignedDocument {
   // The first node the expression selects, or null.
   xmlNode* node(const std::string& expression) const;
 
+  // The signature whose Id is `id`, alone in a document of its own, so that every question is
+  // about it: the namespace declarations in scope where it stands are carried onto it, and its
+  // unsigned properties (with the counter-signatures in them), which its signature does not
+  // cover, are left out. Not parsed() when the document has no such signature.
+  SignedDocument signatureAlone(const std::string& id) const;
+
  private:
+  void bindPrefixes();
+
   XmlDocPtr document;
   XPathContextPtr context;
 };
