@@ -29,20 +29,7 @@ check() {  # WHAT COMMAND...
   fi
 }
 
-DS='xmlns:ds="http://www.w3.org/2000/09/xmldsig#"'
-C14N='<ds:CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>'
-RSA_SHA256='<ds:SignatureMethod Algorithm="http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"/>'
-SHA256='<ds:DigestMethod Algorithm="http://www.w3.org/2001/04/xmlenc#sha256"/><ds:DigestValue></ds:DigestValue>'
-# The whole document but every signature in it: a second signature added later leaves it intact.
-WITHOUT_SIGNATURES='<ds:Transforms><ds:Transform Algorithm="http://www.w3.org/2002/06/xmldsig-filter2"><f:XPath xmlns:f="http://www.w3.org/2002/06/xmldsig-filter2" Filter="subtract">//ds:Signature</f:XPath></ds:Transform></ds:Transforms>'
-signer_template() {  # ID
-  printf '<ds:Signature %s Id="%s"><ds:SignedInfo>%s%s<ds:Reference URI="">%s%s</ds:Reference></ds:SignedInfo></ds:Signature>' \
-    "$DS" "$1" "$C14N" "$RSA_SHA256" "$WITHOUT_SIGNATURES" "$SHA256"
-}
-countersignature_template() {  # ID SIGNATURE_VALUE_ID
-  printf '<ds:Signature %s Id="%s"><ds:SignedInfo>%s%s<ds:Reference Type="http://uri.etsi.org/01903#CountersignedSignature" URI="#%s"><ds:Transforms><ds:Transform Algorithm="http://www.w3.org/2001/10/xml-exc-c14n#"/></ds:Transforms>%s</ds:Reference></ds:SignedInfo></ds:Signature>' \
-    "$DS" "$1" "$C14N" "$RSA_SHA256" "$2" "$SHA256"
-}
+samples=$source/samples/co-signing
 # The server's step: digests filled, then the signer's page signs (the plugin's answer is the document).
 sign_as() {  # SIGNER TEMPLATE OUT
   "$source/scripts/fill-template-digests" "$2" >/dev/null && "$host" sign-approval "$plugin" "$work/$1.pem" "$2" "$3"
@@ -56,14 +43,13 @@ verified() {  # FILE SIGNATURE_ID SIGNER
 xpath() { xmllint --xpath "$2" "$1"; }  # FILE EXPRESSION
 
 # 1. The first signer.
-printf '<umowa xmlns="urn:umowa"><przedmiot>Najem lokalu nr 7, ul. Długa 1, Gdańsk</przedmiot>%s</umowa>' \
-  "$(signer_template podpis-1)" >"$work/template-1.xml"
+cp "$samples/umowa.xml" "$work/template-1.xml"
 check "the first signer signs the contract" sign_as first "$work/template-1.xml" "$work/signed-1.xml"
 check "the first signature verifies" verified "$work/signed-1.xml" podpis-1 first
 
 # 2. A second signer beside the first.
 document=$(<"$work/signed-1.xml")
-printf '%s%s</umowa>' "${document%</umowa>*}" "$(signer_template podpis-2)" >"$work/template-2.xml"
+printf '%s%s</umowa>' "${document%</umowa>*}" "$(<"$samples/second-signer.xml")" >"$work/template-2.xml"
 check "the second signer signs beside the first" sign_as second "$work/template-2.xml" "$work/signed-2.xml"
 for pair in "podpis-1 first" "podpis-2 second"; do
   set -- $pair
@@ -72,12 +58,11 @@ done
 
 # 3. A notary countersigns the first signature, inside its unsigned properties.
 value_id=$(xpath "$work/signed-2.xml" "string(//*[@Id='podpis-1']/*[local-name()='SignatureValue']/@Id)")
-python3 - "$work/signed-2.xml" "$work/template-3.xml" "$(countersignature_template kontrasygnata "$value_id")" <<'EOF'
+python3 - "$work/signed-2.xml" "$work/template-3.xml" "$samples/countersignature.xml" "$value_id" <<'EOF'
 import sys
-document, template, countersignature = open(sys.argv[1]).read(), sys.argv[2], sys.argv[3]
+document, template = open(sys.argv[1]).read(), sys.argv[2]
+unsigned = open(sys.argv[3]).read().replace("ID-OF-THE-SIGNATUREVALUE", sys.argv[4])
 end = document.index("</xades:SignedProperties>") + len("</xades:SignedProperties>")  # the first signature's
-unsigned = ("<xades:UnsignedProperties><xades:UnsignedSignatureProperties><xades:CounterSignature>" + countersignature +
-            "</xades:CounterSignature></xades:UnsignedSignatureProperties></xades:UnsignedProperties>")
 open(template, "w").write(document[:end] + unsigned + document[end:])
 EOF
 check "the notary countersigns the first signature" sign_as notary "$work/template-3.xml" "$work/signed-3.xml"
@@ -101,7 +86,7 @@ first_signature() {  # FILE
   python3 - "$1" <<'EOF'
 import re, sys
 document = open(sys.argv[1]).read()
-document = re.sub(r"<xades:UnsignedProperties>.*</xades:UnsignedProperties>", "", document, flags=re.S)
+document = re.sub(r"<xades:UnsignedProperties>.*</xades:UnsignedProperties>\s*", "", document, flags=re.S)
 start = document.index('<ds:Signature xmlns:ds="http://www.w3.org/2000/09/xmldsig#" Id="podpis-1"')
 print(document[start:document.index("</ds:Signature>", start)])
 EOF
