@@ -69,7 +69,7 @@ class CanonicalWriter {
   CanonicalWriter(const Canonicalization& method, CanonicalSink& sink) : method(method), sink(sink) {}
   CanonicalWriter(const CanonicalWriter&) = delete;
   CanonicalWriter& operator=(const CanonicalWriter&) = delete;
-  ~CanonicalWriter() { flush(); }
+  ~CanonicalWriter() = default;  // only releases: what is gathered goes out in finish()
 
   bool document(const xmlDoc* document) {
     bool afterRoot = false;
@@ -87,6 +87,9 @@ class CanonicalWriter {
   }
 
   bool subtree(const xmlNode* apex) { return apex->type == XML_ELEMENT_NODE && element(apex, true); }
+
+  // Hands the sink what is still gathered; the sink may throw (no memory), as on any write.
+  void finish() { flush(); }
 
  private:
   static constexpr std::size_t kFlushSize = 64 * 1024;
@@ -385,13 +388,17 @@ bool writeCanonicalDocument(const xmlDoc* document, Comments comments, Canonical
   if (document == nullptr) return false;
   const Canonicalization method{CanonicalForm::Inclusive, comments, {}};
   CanonicalWriter writer(method, sink);
-  return writer.document(document);
+  if (!writer.document(document)) return false;
+  writer.finish();
+  return true;
 }
 
 bool writeCanonicalSubtree(const xmlNode* element, const Canonicalization& method, CanonicalSink& sink) {
   if (element == nullptr) return false;
   CanonicalWriter writer(method, sink);
-  return writer.subtree(element);
+  if (!writer.subtree(element)) return false;
+  writer.finish();
+  return true;
 }
 
 bool canonicalDocument(const xmlDoc* document, std::string& text) {
