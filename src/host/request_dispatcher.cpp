@@ -1,14 +1,18 @@
 #include "host/request_dispatcher.h"
 
 #include <algorithm>
+#include <new>
+#include <string_view>
 
 #include "host/native_frames.h"
+#include "result_codes.h"
 
 using nlohmann::json;
 
 namespace {
 
 constexpr char kPageGone[] = "cancelled: the page has gone";
+constexpr char kNotServed[] = "the host could not serve the request";
 
 // The line of `page` in `lines`, or their end.
 template <class Lines>
@@ -28,12 +32,36 @@ RequestDispatcher::RequestDispatcher(HostSession& session, Write write, std::fun
     : session(session), write(std::move(write)), closeWindows(std::move(closeWindows)) {}
 
 void RequestDispatcher::receive(std::string frame) {
-  std::vector<MessageError> errors;
-  std::optional<json> message = assembler.take(frame, errors);
-  std::string().swap(frame);
-  for (const MessageError& error : errors) write(errorFrame(error));
-  if (message) handle(*message);
+  const json id = leadingId(frame);
+  try {
+    std::vector<MessageError> errors;
+    std::optional<json> message = assembler.take(frame, errors);
+    std::string().swap(frame);
+    for (const MessageError& error : errors) write(errorFrame(error));
+    if (message) handle(*message);
+  } catch (const std::exception&) {
+    // A frame the host had no memory (or no way) to take: its request, where the frame names
+    // it, is answered; the others go on.
+    answerFailure(id, std::current_exception());
+  }
   if (!serving()) serveWaiting();
+}
+
+// The one boundary of a request: whatever was thrown while serving it answers it — 7 when
+// memory ran out, an error otherwise — and the host goes on with the others.
+void RequestDispatcher::answerFailure(const json& id, const std::exception_ptr& failure) noexcept {
+  if (id.is_null()) return;
+  try {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      writeAnswerFrames(id, std::to_string(kOutOfMemory), write);
+    } catch (const std::exception&) {
+      writeError(id, kNotServed);
+    }
+  } catch (...) {
+    // Not even the answer could be written: the page's call settles when the host ends.
+  }
 }
 
 void RequestDispatcher::handle(json& message) {
@@ -50,7 +78,13 @@ void RequestDispatcher::handle(json& message) {
 void RequestDispatcher::accept(HostRequest request) {
   std::string answerText;
   MessageError error;
-  switch (session.answerAtOnce(request, answerText, error)) {
+  HostSession::Step step = HostSession::Step::Refused;
+  try {
+    step = session.answerAtOnce(request, answerText, error);
+  } catch (const std::exception&) {
+    return answerFailure(request.id, std::current_exception());
+  }
+  switch (step) {
     case HostSession::Step::Answered:
       return writeAnswerFrames(request.id, answerText, write);
     case HostSession::Step::Refused:
@@ -88,13 +122,18 @@ void RequestDispatcher::serveWaiting() {
   while (!lines.empty() && !stopped) {
     HostRequest request = takeNextInTurn();
     current = Current{request.id, request.method, request.page};
-    HostAnswer answer = session.serveWithUser(request, [this] { return current->cancelled; });
-    const bool cancelled = current->cancelled;
-    current.reset();
-    if (cancelled) {
-      writeError(request.id, kPageGone);
-    } else {
-      writeAnswerFrames(request.id, answer, write);
+    try {
+      HostAnswer answer = session.serveWithUser(request, [this] { return current->cancelled; });
+      const bool cancelled = current->cancelled;
+      current.reset();
+      if (cancelled) {
+        writeError(request.id, kPageGone);
+      } else {
+        writeAnswerFrames(request.id, answer, write);
+      }
+    } catch (const std::exception&) {
+      current.reset();
+      answerFailure(request.id, std::current_exception());
     }
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ class RequestDispatcher {
   void pageGone(const PageTag& page);
   bool choiceOpenFor(const PageTag& page) const;
   void writeError(const nlohmann::json& id, const std::string& message);
+  void answerFailure(const nlohmann::json& id, const std::exception_ptr& failure) noexcept;
 
   HostSession& session;
   Write write;
