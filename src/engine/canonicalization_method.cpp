@@ -58,11 +58,21 @@ bool isPlainCanonicalXml(const Canonicalization& method) {
   return method.form == CanonicalForm::Inclusive && method.comments == Comments::Without;
 }
 
-void addSameTransform(xmlNode* transforms, xmlNs* dsig, xmlNode* methodElement) {
-  xmlNode* transform = addChild(transforms, dsig, "Transform");
+// The InclusiveNamespaces element is made anew rather than copied: a deep copy that runs out of
+// memory would leave parts out without saying so.
+void addSameTransform(TreeBuilding& tree, xmlNode* transforms, xmlNs* dsig, xmlNode* methodElement) {
+  xmlNode* transform = tree.child(transforms, dsig, "Transform");
   XmlCharPtr uri(xmlGetNoNsProp(methodElement, xmlText("Algorithm")));
-  setAttribute(transform, "Algorithm", reinterpret_cast<const char*>(uri.get()));
-  if (xmlNode* list = inclusiveNamespaces(methodElement)) {
-    xmlAddChild(transform, xmlDocCopyNode(list, transforms->doc, 1));
+  tree.attribute(transform, "Algorithm", reinterpret_cast<const char*>(tree.noted(uri.get())));
+  xmlNode* list = inclusiveNamespaces(methodElement);
+  if (list == nullptr) return;
+  XmlCharPtr prefixes(xmlGetNoNsProp(list, xmlText("PrefixList")));
+  xmlNode* copy = tree.child(transform, nullptr, "InclusiveNamespaces");
+  const char* prefix = reinterpret_cast<const char*>(list->ns->prefix);
+  xmlNs* ns = copy == nullptr ? nullptr : xmlSearchNs(copy->doc, copy, list->ns->prefix);
+  if (ns == nullptr || !xmlStrEqual(ns->href, xmlText(kExclusiveCanonicalXmlUri))) {
+    ns = tree.namespaceOn(copy, kExclusiveCanonicalXmlUri, prefix);
   }
+  if (ns != nullptr) xmlSetNs(copy, ns);
+  if (prefixes) tree.attribute(copy, "PrefixList", reinterpret_cast<const char*>(prefixes.get()));
 }

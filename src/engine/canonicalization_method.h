@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/canonical_xml.h"
+#include "engine/xml_building.h"
 
 // The method an element's Algorithm (and, for exclusive canonicalization, its
 // InclusiveNamespaces PrefixList) names; empty for one the engine does not write.
@@ -16,4 +17,4 @@ std::optional<Canonicalization> canonicalizationNamed(xmlNode* methodElement);
 bool isPlainCanonicalXml(const Canonicalization& method);
 
 // A Transform child of `transforms` with the Algorithm and InclusiveNamespaces of `methodElement`.
-void addSameTransform(xmlNode* transforms, xmlNs* dsig, xmlNode* methodElement);
+void addSameTransform(TreeBuilding& tree, xmlNode* transforms, xmlNs* dsig, xmlNode* methodElement);

@@ -47,11 +47,12 @@ std::string referencedMimeType(xmlNode* signature, xmlNode* reference) {
   return leavesTheDocument || decodesBase64(reference) ? kOctetStreamMimeType : kXmlMimeType;
 }
 
-std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo, FreshIds& fresh) {
+std::vector<DataObjectFormat> describeDataObjects(TreeBuilding& tree, xmlNode* signature, xmlNode* signedInfo,
+                                                 FreshIds& fresh) {
   std::vector<DataObjectFormat> formats;
   for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next) {
     if (!isElementNamed(reference, kDsigNamespace, "Reference")) continue;
-    if (!hasAttribute(reference, "Id")) setAttribute(reference, "Id", fresh.next().c_str());
+    if (!hasAttribute(reference, "Id")) tree.attribute(reference, "Id", fresh.next().c_str());
     formats.push_back({"#" + attributeText(reference, "Id"), referencedMimeType(signature, reference)});
   }
   return formats;

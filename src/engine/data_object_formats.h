@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/element_ids.h"
+#include "engine/xml_building.h"
 
 struct DataObjectFormat {
   std::string objectReference;  // "#" + the Reference's Id
@@ -17,7 +18,8 @@ struct DataObjectFormat {
 // One format per Reference of `signedInfo`, in order; a Reference without an Id gets a new
 // one. The MIME type is the MimeType of the signature's Object the reference names, else
 // application/octet-stream for data outside the document or decoded from base64, else text/xml.
-std::vector<DataObjectFormat> describeDataObjects(xmlNode* signature, xmlNode* signedInfo, FreshIds& fresh);
+std::vector<DataObjectFormat> describeDataObjects(TreeBuilding& tree, xmlNode* signature, xmlNode* signedInfo,
+                                                 FreshIds& fresh);
 
 // The MIME type of what `reference` names, as above.
 std::string referencedMimeType(xmlNode* signature, xmlNode* reference);

@@ -3,12 +3,19 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/embedded_schemas.h"
+#include "platform/support_log.h"
 
 namespace {
 
-void discardStructuredMessage(void*, xmlErrorPtr) {}
+thread_local unsigned long memoryFailures = 0;
+
+// Messages are dropped; running out of memory is counted.
+void noteStructuredMessage(void*, xmlErrorPtr error) {
+  if (error != nullptr && error->code == XML_ERR_NO_MEMORY) noteLibxmlMemoryFailure();
+}
 
 struct EmbeddedSchema {
   const char* location;
@@ -35,14 +42,25 @@ xmlParserInputPtr loadOnlyEmbeddedSchemas(const char* url, const char*, xmlParse
 
 void discardXmlMessage(void*, const char*, ...) {}
 
+void noteLibxmlMemoryFailure() { ++memoryFailures; }
+
+void noteLibxmlError(const char* where, const xmlError& error) noexcept try {
+  if (!supportLogEnabled()) return;
+  std::string message = error.message != nullptr ? error.message : "code " + std::to_string(error.code);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  noteSupportReason(std::string(where) + ": libxml2 line " + std::to_string(error.line) + ": " + message);
+} catch (...) {
+}
+
 LibxmlCallScope::LibxmlCallScope()
     : savedGenericError(xmlGenericError),
       savedGenericContext(xmlGenericErrorContext),
       savedStructuredError(xmlStructuredError),
       savedStructuredContext(xmlStructuredErrorContext),
-      savedLoader(xmlGetExternalEntityLoader()) {
+      savedLoader(xmlGetExternalEntityLoader()),
+      memoryFailuresBefore(memoryFailures) {
   xmlSetGenericErrorFunc(nullptr, discardXmlMessage);
-  xmlSetStructuredErrorFunc(nullptr, discardStructuredMessage);
+  xmlSetStructuredErrorFunc(nullptr, noteStructuredMessage);
   xmlSetExternalEntityLoader(loadOnlyEmbeddedSchemas);
 }
 
@@ -51,3 +69,5 @@ LibxmlCallScope::~LibxmlCallScope() {
   xmlSetStructuredErrorFunc(savedStructuredContext, savedStructuredError);
   xmlSetGenericErrorFunc(savedGenericContext, savedGenericError);
 }
+
+bool LibxmlCallScope::ranOutOfMemory() const { return memoryFailures != memoryFailuresBefore; }

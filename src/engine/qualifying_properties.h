@@ -11,6 +11,7 @@
 #include "engine/element_ids.h"
 #include "engine/signature_method.h"
 #include "engine/signer_certificate.h"
+#include "engine/xml_building.h"
 
 struct QualifyingPropertiesData {
   const ElementIds& ids;
@@ -29,8 +30,10 @@ enum class X509DataPlacement { EmptyOrNew, FirstOfTemplate };
 
 // Puts the certificate into the template's own KeyInfo when it has one, else a new
 // KeyInfo/X509Data/X509Certificate into the signature element, before its first Object.
-bool insertKeyInfo(xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig, const SignerCertificate& certificate,
-                   X509DataPlacement placement);
+void insertKeyInfo(TreeBuilding& tree, xmlNode* signature, xmlNode* ownKeyInfo, xmlNs* dsig,
+                   const SignerCertificate& certificate, X509DataPlacement placement);
 
-// Appends Object/QualifyingProperties and returns the new SignedProperties, or null.
-xmlNode* appendQualifyingProperties(xmlNode* signature, xmlNs* dsig, const QualifyingPropertiesData& data);
+// Appends Object/QualifyingProperties and returns the new SignedProperties, or null (`tree`
+// notes why).
+xmlNode* appendQualifyingProperties(TreeBuilding& tree, xmlNode* signature, xmlNs* dsig,
+                                    const QualifyingPropertiesData& data);

@@ -11,7 +11,13 @@
 
 namespace {
 
-void discardValidityMessage(void*, xmlErrorPtr) {}
+// The first message is what support needs; `context` says whether it was noted.
+void noteFirstValidityMessage(void* context, xmlErrorPtr error) {
+  bool& noted = *static_cast<bool*>(context);
+  if (noted || error == nullptr) return;
+  noteLibxmlError("schema", *error);
+  noted = true;
+}
 
 // The first SignedInfo of the signature namespace in document order, or null.
 const xmlNode* firstSignedInfo(const xmlNode* root) {
@@ -41,14 +47,23 @@ int checkSignedInfoSchema(const xmlNode* signedInfo) {
   if (const int code = xadesSchema(schema); code != kOk) return code;
   SchemaValidCtxtPtr validation(xmlSchemaNewValidCtxt(schema));
   if (!validation) return kValidationContextFailed;
-  xmlSchemaSetValidStructuredErrors(validation.get(), discardValidityMessage, nullptr);
+  // libxml2 hands out a context it could not finish; validating with it would crash.
+  if (scope.ranOutOfMemory()) return kOutOfMemory;
+  bool messageNoted = false;
+  xmlSchemaSetValidStructuredErrors(validation.get(), noteFirstValidityMessage, &messageNoted);
 
   XmlDocPtr copy = standaloneCopy(signedInfo);
   std::string canonical;
   const Canonicalization withComments{CanonicalForm::Inclusive, Comments::With, {}};
   if (!copy || !canonicalSubtree(xmlDocGetRootElement(copy.get()), canonical, withComments)) return kSchemaInvalid;
-  XmlDocPtr reparsed = parseCanonicalText(canonical);
-  if (!reparsed) return kSchemaInvalid;
+  XmlDocPtr reparsed;
+  if (const int code = parseCanonicalText(canonical, reparsed); code != kOk) return code;
+  // libxml2 2.9 can lose a name for want of memory without a word: what it read must give the
+  // same text back.
+  std::string readBack;
+  if (!canonicalSubtree(xmlDocGetRootElement(reparsed.get()), readBack, withComments) || readBack != canonical) {
+    return kOutOfMemory;
+  }
   return xmlSchemaValidateDoc(validation.get(), reparsed.get()) == 0 ? kOk : kSchemaInvalid;
 }
 

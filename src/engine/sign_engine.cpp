@@ -37,7 +37,8 @@ int SignEngine::completeSignature(TextArgument certificateText, TextArgument doc
   try {
     const LibxmlCallScope scope;
     SignatureCompletion completion(commitment);
-    return completion.run(certificateText, documentHex, output);
+    const int code = completion.run(certificateText, documentHex, output);
+    return scope.ranOutOfMemory() ? kOutOfMemory : code;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

@@ -17,6 +17,7 @@
 #include "engine/signature_disclosure_of.h"
 #include "engine/template_parser.h"
 #include "engine/xml_building.h"
+#include "platform/support_log.h"
 #include "result_codes.h"
 
 namespace {
@@ -60,18 +61,28 @@ xmlNode* firstReferenceTo(xmlNode* signedInfo, const std::string& uri) {
 
 std::string_view upToZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
 
+// The step that refused, for the support log.
+int noted(const char* step, int code) {
+  if (code != kOk) noteSupportReason(std::string(step) + ": " + std::to_string(code));
+  return code;
+}
+
 }  // namespace
 
 int SignatureCompletion::run(TextArgument certificateText, TextArgument documentHex, SignedDocumentOutput& output) {
   if (!certificateText || !documentHex) return kMissingArgument;
   const std::string certificate(upToZero(*certificateText));
-  if (const int code = readTemplate(upToZero(*documentHex), output); code != kOk) return code;
+  if (const int code = noted("reading the template", readTemplate(upToZero(*documentHex), output)); code != kOk) {
+    return code;
+  }
   output.templateRead();
-  if (const int code = examineTemplate(); code != kOk) return code;
-  if (const int code = addQualifyingProperties(certificate.c_str()); code != kOk) return code;
-  if (const int code = referenceSignedProperties(); code != kOk) return code;
-  if (const int code = signSignedInfo(certificate.c_str()); code != kOk) return code;
-  return writeSignedDocument(output);
+  if (const int code = noted("examining the template", examineTemplate()); code != kOk) return code;
+  if (const int code = noted("adding the properties", addQualifyingProperties(certificate.c_str())); code != kOk) {
+    return code;
+  }
+  if (const int code = noted("referencing the properties", referenceSignedProperties()); code != kOk) return code;
+  if (const int code = noted("signing", signSignedInfo(certificate.c_str())); code != kOk) return code;
+  return noted("writing the signed document", writeSignedDocument(output));
 }
 
 int SignatureCompletion::readTemplate(std::string_view documentHex, SignedDocumentOutput& output) {
@@ -85,7 +96,9 @@ int SignatureCompletion::examineTemplate() {
   freshIds = FreshIds(std::move(parts.takenIds));
   ids = ElementIds::generate(freshIds);
   dsig = parts.signature->ns;
-  if (checkSignedInfoSchema(parts.signedInfo) != kOk) return kTemplateRejected;
+  if (const int code = noted("schema check", checkSignedInfoSchema(parts.signedInfo)); code != kOk) {
+    return code == kOutOfMemory ? kOutOfMemory : kTemplateRejected;
+  }
   if (!meetsReferenceRule(commitment, countReferences(parts.signedInfo))) return kTemplateRejected;
   return examineMethods();
 }
@@ -111,7 +124,7 @@ int SignatureCompletion::examineMethods() {
 std::string SignatureCompletion::signatureTarget() {
   XmlCharPtr id(xmlGetNoNsProp(parts.signature, xmlText("Id")));
   if (id) return "#" + std::string(reinterpret_cast<const char*>(id.get()));
-  setAttribute(parts.signature, "Id", ids.target.c_str());
+  tree.attribute(parts.signature, "Id", ids.target.c_str());
   return "#" + ids.target;
 }
 
@@ -121,13 +134,13 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
   if (const int code = readSignerCertificate(certificateText, *method, certificate); code != kOk) return code;
   const X509DataPlacement placement =
       method->baselineProperties ? X509DataPlacement::FirstOfTemplate : X509DataPlacement::EmptyOrNew;
-  if (!insertKeyInfo(parts.signature, parts.keyInfo, dsig, certificate, placement)) return kTemplateRejected;
+  insertKeyInfo(tree, parts.signature, parts.keyInfo, dsig, certificate, placement);
   std::vector<DataObjectFormat> formats;
-  if (method->baselineProperties) formats = describeDataObjects(parts.signature, parts.signedInfo, freshIds);
+  if (method->baselineProperties) formats = describeDataObjects(tree, parts.signature, parts.signedInfo, freshIds);
   const QualifyingPropertiesData data{ids,         signatureTarget(), signingTime, certificate,
                                       commitmentTypeOf(commitment), *method, std::move(formats)};
-  signedProperties = appendQualifyingProperties(parts.signature, dsig, data);
-  return signedProperties != nullptr ? kOk : kNodeNotFound;
+  signedProperties = appendQualifyingProperties(tree, parts.signature, dsig, data);
+  return tree.ok() ? kOk : kOutOfMemory;
 }
 
 // The current methods digest the properties with the template's canonicalization, named in
@@ -135,20 +148,23 @@ int SignatureCompletion::addQualifyingProperties(const char* certificateText) {
 int SignatureCompletion::referenceSignedProperties() {
   std::string canonical;
   if (!canonicalSubtree(signedProperties, canonical, canonicalization) || canonical.empty()) return kTemplateRejected;
-  XmlNodePtr reference(xmlNewNode(dsig, xmlText("Reference")));
-  if (!reference) return kTemplateRejected;
-  setAttribute(reference.get(), "Id", ids.reference.c_str());
-  setAttribute(reference.get(), "Type", kSignedPropertiesTypeUri);
-  setAttribute(reference.get(), "URI", ("#" + ids.signedProperties).c_str());
+  XmlNodePtr reference(tree.element(dsig, "Reference"));
+  tree.attribute(reference.get(), "Id", ids.reference.c_str());
+  tree.attribute(reference.get(), "Type", kSignedPropertiesTypeUri);
+  tree.attribute(reference.get(), "URI", ("#" + ids.signedProperties).c_str());
   if (method->baselineProperties) {
-    addSameTransform(addChild(reference.get(), dsig, "Transforms"), dsig, canonicalizationElement);
+    addSameTransform(tree, tree.child(reference.get(), dsig, "Transforms"), dsig, canonicalizationElement);
   }
-  setAttribute(addChild(reference.get(), dsig, "DigestMethod"), "Algorithm", method->digestUri);
-  addChild(reference.get(), dsig, "DigestValue", digestBase64(*method, canonical).c_str());
+  tree.attribute(tree.child(reference.get(), dsig, "DigestMethod"), "Algorithm", method->digestUri);
+  tree.child(reference.get(), dsig, "DigestValue", digestBase64(*method, canonical).c_str());
+  if (!tree.ok()) return kOutOfMemory;
 
   xmlNode* anchor = referenceToFollow();
   if (anchor == nullptr) return kNodeNotFound;
-  xmlAddNextSibling(anchor, reference.release());
+  if (!tree.linked(reference.get(), [anchor](xmlNode* node) { return xmlAddNextSibling(anchor, node); })) {
+    return kOutOfMemory;
+  }
+  reference.release();
   return kOk;
 }
 
@@ -166,28 +182,35 @@ int SignatureCompletion::signSignedInfo(const char* certificateText) {
   const SignatureDisclosure disclosure = discloseSignature(document.get(), parts.signature, parts.signedInfo, templateBytes);
   const DisclosureScope disclosed(CryptoContext::process(), disclosure);
   std::vector<unsigned char> signatureBytes;
-  if (signWithCertificate(CryptoContext::process(), certificateText,
-                          reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),
-                          method->algorithm, signatureBytes) != kOk) {
-    return kSigningRejected;
-  }
-  placeSignatureValue(base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE));
-  return kOk;
+  const int signing = signWithCertificate(CryptoContext::process(), certificateText,
+                                          reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(),
+                                          method->algorithm, signatureBytes);
+  if (signing == kOutOfMemory) return kOutOfMemory;
+  if (noted("the key", signing) != kOk) return kSigningRejected;
+  return placeSignatureValue(base64EncodeToString(signatureBytes.data(), signatureBytes.size(), PEM_NONE));
 }
 
 // A template's placeholder is filled, keeping its attributes; otherwise a new SignatureValue
 // is made. Either way it follows SignedInfo directly, as XML-Signature orders it.
-void SignatureCompletion::placeSignatureValue(const std::string& signatureBase64) {
+int SignatureCompletion::placeSignatureValue(const std::string& signatureBase64) {
+  XmlNodePtr made;
   xmlNode* signatureValue = parts.signatureValue;
   if (signatureValue == nullptr) {
-    signatureValue = xmlNewNode(dsig, xmlText("SignatureValue"));
-    setAttribute(signatureValue, "Id", ids.signatureValue.c_str());
+    made.reset(tree.element(dsig, "SignatureValue"));
+    signatureValue = made.get();
+    tree.attribute(signatureValue, "Id", ids.signatureValue.c_str());
   } else {
     xmlUnlinkNode(signatureValue);
+    xmlNodeSetContent(signatureValue, nullptr);
   }
-  xmlNodeSetContent(signatureValue, nullptr);
-  xmlNodeAddContent(signatureValue, xmlText(signatureBase64.c_str()));
-  xmlAddNextSibling(parts.signedInfo, signatureValue);
+  tree.addText(signatureValue, signatureBase64.c_str());
+  const bool placed = tree.linked(signatureValue, [this](xmlNode* node) { return xmlAddNextSibling(parts.signedInfo, node); });
+  if (placed) {
+    made.release();
+  } else if (!made) {
+    xmlFreeNode(signatureValue);  // the template's own, already unlinked
+  }
+  return tree.ok() ? kOk : kOutOfMemory;
 }
 
 // The canonical text is kept in pieces until the tree is gone; the output then takes it, so

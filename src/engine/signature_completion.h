@@ -13,6 +13,7 @@
 #include "engine/sign_engine.h"
 #include "engine/signature_method.h"
 #include "engine/signature_parts.h"
+#include "engine/xml_building.h"
 
 class SignatureCompletion {
  public:
@@ -29,7 +30,7 @@ class SignatureCompletion {
   int addQualifyingProperties(const char* certificateText);
   int referenceSignedProperties();
   int signSignedInfo(const char* certificateText);
-  void placeSignatureValue(const std::string& signatureBase64);
+  int placeSignatureValue(const std::string& signatureBase64);
   int writeSignedDocument(SignedDocumentOutput& output);
   std::string signatureTarget();
   xmlNode* referenceToFollow() const;
@@ -45,4 +46,5 @@ class SignatureCompletion {
   xmlNode* canonicalizationElement = nullptr;
   Canonicalization canonicalization;
   xmlNode* signedProperties = nullptr;
+  TreeBuilding tree;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "encoding/hex_codec.h"
+#include "engine/libxml_call_scope.h"
 #include "engine/markup_scan.h"
 #include "engine/template_encoding.h"
 #include "engine/template_hex.h"
@@ -27,6 +28,7 @@ constexpr int kCanonicalTextOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_
 struct ParseState {
   bool refused = false;
   bool outOfMemory = false;  // libxml2 overwrites errNo with the errors that follow
+  bool errorNoted = false;   // the first error is what support needs
 };
 
 ParseState& stateOf(void* context) {
@@ -41,7 +43,13 @@ void refuseDeclaration(void* context) {
 
 // Errors are not shown (the options say so); only running out of memory is noted.
 void noteError(void* context, xmlError* error) {
-  if (error != nullptr && error->code == XML_ERR_NO_MEMORY) stateOf(context).outOfMemory = true;
+  if (error == nullptr) return;
+  ParseState& state = stateOf(context);
+  if (!state.errorNoted) noteLibxmlError("parsing", *error);
+  state.errorNoted = true;
+  if (error->code != XML_ERR_NO_MEMORY) return;
+  state.outOfMemory = true;
+  noteLibxmlMemoryFailure();
 }
 
 void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
@@ -70,8 +78,11 @@ bool namesSomethingOutside(const xmlDoc* document) {
          (dtd != nullptr && (dtd->ExternalID != nullptr || dtd->SystemID != nullptr));
 }
 
+// Who wrote the text: a page, or the engine (namespace-well-formed, canonical).
+enum class TextOrigin { Page, Engine };
+
 // Parses what `read` gives from `source`, piece by piece.
-int parse(xmlInputReadCallback read, void* source, int options, XmlDocPtr& parsed) {
+int parse(xmlInputReadCallback read, void* source, int options, TextOrigin origin, XmlDocPtr& parsed) {
   XmlParserCtxtPtr context(xmlNewParserCtxt());
   if (!context) return kOutOfMemory;
   xmlCtxtUseOptions(context.get(), options);
@@ -92,18 +103,22 @@ int parse(xmlInputReadCallback read, void* source, int options, XmlDocPtr& parse
   XmlDocPtr document(context->myDoc);
   context->myDoc = nullptr;
   if (state.outOfMemory || context->errNo == XML_ERR_NO_MEMORY) return kOutOfMemory;
-  if (!document || !context->wellFormed || state.refused || context->errNo == XML_ERR_USER_STOP ||
+  // A template that is not namespace-well-formed would be signed as something else than it
+  // says; libxml2 2.9 also reports some of its own lost allocations as namespace errors.
+  if (!document || !context->wellFormed || !context->nsWellFormed || state.refused || context->errNo == XML_ERR_USER_STOP ||
       xmlDocGetRootElement(document.get()) == nullptr) {
-    return kTemplateRejected;
+    // The engine's own text is well-formed: what libxml2 found wrong in it is a name it lost
+    // for want of memory, which libxml2 2.9 reports as a syntax or namespace error.
+    return origin == TextOrigin::Engine ? kOutOfMemory : kTemplateRejected;
   }
   parsed = std::move(document);
   return kOk;
 }
 
 // Read in pieces from the caller's text: libxml2 would otherwise copy it whole first.
-int parse(std::string_view text, int options, XmlDocPtr& parsed) {
+int parse(std::string_view text, int options, TextOrigin origin, XmlDocPtr& parsed) {
   TextReader reader{text};
-  return parse(&TextReader::read, &reader, options, parsed);
+  return parse(&TextReader::read, &reader, options, origin, parsed);
 }
 
 int refuseWhatNamesSomethingOutside(XmlDocPtr& document) {
@@ -127,7 +142,7 @@ int parseTemplateHex(std::string_view hex, XmlDocPtr& document, const HexReadPro
     return parseTemplate({bytes.get(), length}, document);
   }
   HexTemplateReader reader(hex, progress);
-  const int code = parse(&HexTemplateReader::read, &reader, kTemplateOptions, document);
+  const int code = parse(&HexTemplateReader::read, &reader, kTemplateOptions, TextOrigin::Page, document);
   if (reader.refused() || (code == kOk && !reader.exhausted())) {
     document.reset();
     return kTemplateRejected;
@@ -141,12 +156,10 @@ int parseTemplate(std::string_view bytes, XmlDocPtr& document) {
   const std::optional<std::string_view> text = utf8TemplateText(bytes, converted);
   if (!text || mostAttributesOnOneTag(*text) > kMaxAttributesPerElement) return kTemplateRejected;
   const int options = text->data() == bytes.data() ? kTemplateOptions : kTemplateOptions | XML_PARSE_IGNORE_ENC;
-  if (const int code = parse(*text, options, document); code != kOk) return code;
+  if (const int code = parse(*text, options, TextOrigin::Page, document); code != kOk) return code;
   return refuseWhatNamesSomethingOutside(document);
 }
 
-XmlDocPtr parseCanonicalText(std::string_view text) {
-  XmlDocPtr document;
-  parse(text, kCanonicalTextOptions, document);
-  return document;
+int parseCanonicalText(std::string_view text, XmlDocPtr& document) {
+  return parse(text, kCanonicalTextOptions, TextOrigin::Engine, document);
 }

@@ -19,5 +19,5 @@ int parseTemplate(std::string_view bytes, XmlDocPtr& document);
 // hex rules. `progress` hears how much of the text has been read, as the parser reads it.
 int parseTemplateHex(std::string_view hex, XmlDocPtr& document, const HexReadProgress& progress = {});
 
-// The parse settings for text the engine made itself (canonical UTF-8 text).
-XmlDocPtr parseCanonicalText(std::string_view text);
+// Parses text the engine made itself (canonical UTF-8 text): 0, 7, or 33 when it is no XML.
+int parseCanonicalText(std::string_view text, XmlDocPtr& document);

@@ -31,7 +31,9 @@ int xadesSchema(xmlSchema*& schema) {
     if (!parser) return kSchemaParserContextFailed;
     xmlSchemaSetParserStructuredErrors(parser.get(), discardSchemaMessage, nullptr);
     parsed.reset(xmlSchemaParse(parser.get()));
-    if (!parsed) return kSchemaNotParsed;
+    // A schema parsed short of memory may lack parts; it is not kept.
+    if (parsed && scope.ranOutOfMemory()) parsed.reset();
+    if (!parsed) return scope.ranOutOfMemory() ? kOutOfMemory : kSchemaNotParsed;
   }
   schema = parsed.get();
   return kOk;

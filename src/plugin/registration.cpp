@@ -49,8 +49,12 @@ const char* versionString(const char* key) {
   return nullptr;
 }
 
-const char* mimeDescription() {
+// Null, as for no description, when there was no memory to make it: nothing may be thrown into
+// the browser.
+const char* mimeDescription() noexcept try {
   static const std::string description = std::string(versionString("MIMEType")) + ':' +
                                          versionString("FileExtents") + ':' + versionString("FileOpenName");
   return description.c_str();
+} catch (...) {
+  return nullptr;
 }

@@ -28,4 +28,4 @@ extern const VersionResource kVersionResource;
 const char* versionString(const char* key);
 
 // "type:extension:file type name", as Unix browsers read it.
-const char* mimeDescription();
+const char* mimeDescription() noexcept;

@@ -1,9 +1,8 @@
 // npapi-host: loads the plugin as a browser would and calls its script methods as a page does.
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "embedded_plugin.h"
 #include "page_actions.h"
 #include "terminal.h"
+#include "platform/whole_files.h"
 
 namespace {
 
@@ -55,27 +55,13 @@ int hostFailure(const std::string& message) {
 }
 
 bool readWhole(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return readWholeFile(std::filesystem::u8path(path), content);
 }
 
-// Through a temporary file and a rename: OUT is either the whole document or untouched.
+// OUT is either the whole document or untouched.
 bool writeWhole(const std::string& path, const std::string& content) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (!replaceFile(temporary, path)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return writeWholeFile(std::filesystem::u8path(path), content, WholeFileWriter::Mode::Replace, FileAccess::AsUsual) ==
+         WholeFileWriter::Outcome::Written;
 }
 
 // Runs `method` on a fresh scripting object of the plugin and hands back its answer.
@@ -205,9 +191,7 @@ int runBatch(bool receipt, const char* pluginPath, const std::string& certificat
   return failed == 0 ? 0 : kHostFailure;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
@@ -233,4 +217,15 @@ int main(int argc, char** argv) {
     return runSign(receipt, argv[2], argv[3], argv[4], argv[5]);
   }
   return usageError("unknown command: " + command);
+}
+
+}  // namespace
+
+// Like a browser that runs short of memory itself, it says so and ends; it never aborts.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return hostFailure("out of memory");
+  }
 }

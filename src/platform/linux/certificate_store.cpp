@@ -3,8 +3,13 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #include "platform/linux/file_key_source.h"
@@ -21,10 +26,21 @@ bool hasExtension(const fs::path& file, std::initializer_list<const char*> exten
   return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return extension == e; });
 }
 
+using DirectoryPtr = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// Read with the system's calls: libstdc++'s directory_iterator ends the process when it runs
+// out of memory in its non-throwing form.
 std::vector<fs::path> regularFilesInNameOrder(const fs::path& directory, std::error_code& error) {
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error)) files.push_back(it->path());
+  DirectoryPtr listing(opendir(directory.c_str()), closedir);
+  if (!listing) {
+    error.assign(errno, std::generic_category());
+    return files;
+  }
+  while (const dirent* entry = readdir(listing.get())) {
+    fs::path file = directory / entry->d_name;
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) files.push_back(std::move(file));
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -73,11 +89,29 @@ std::unique_ptr<CertificateStore> CertificateStore::open(const fs::path& directo
   } else if (error) {
     return nullptr;
   }
-  store->addTokenCertificates();
   return store;
 }
 
-void CertificateStore::addTokenCertificates() {
+const std::vector<std::unique_ptr<CertificateRecord>>& CertificateStore::records() {
+  addTokenCertificatesOnce();
+  return certificates;
+}
+
+const CertificateRecord* CertificateStore::recordAfter(const CERT_CONTEXT* previous) {
+  std::size_t next = 0;
+  if (previous != nullptr) {
+    const auto found = std::find_if(certificates.begin(), certificates.end(),
+                                    [previous](const auto& record) { return record.get() == previous; });
+    if (found == certificates.end()) return nullptr;
+    next = static_cast<std::size_t>(found - certificates.begin()) + 1;
+  }
+  if (next == certificates.size()) addTokenCertificatesOnce();
+  return next < certificates.size() ? certificates[next].get() : nullptr;
+}
+
+void CertificateStore::addTokenCertificatesOnce() {
+  if (tokensRead) return;
+  tokensRead = true;
   tokens = StoreCache::process().tokenModules();
   if (!tokens) return;
   for (TokenCertificate& onToken : tokenCertificates(*tokens)) {

@@ -26,7 +26,14 @@ class CertificateStore {
   // Null when the directory exists but cannot be read; a missing directory is an empty store.
   static std::unique_ptr<CertificateStore> open(const std::filesystem::path& directory);
 
-  const std::vector<std::unique_ptr<CertificateRecord>>& records() const { return certificates; }
+  // Every certificate, the tokens' included.
+  const std::vector<std::unique_ptr<CertificateRecord>>& records();
+
+  // The certificate after `previous` (null: the first), null after the last. The tokens' are
+  // read only once the directory's are passed: signing with a certificate of the directory
+  // loads no token module (on a desktop one of them, the keyring's, starts threads of its own,
+  // and ends the process when it cannot).
+  const CertificateRecord* recordAfter(const CERT_CONTEXT* previous);
 
   static bool isCertificateFile(const std::filesystem::path& file);
   static bool isKeyFile(const std::filesystem::path& file);
@@ -37,10 +44,11 @@ class CertificateStore {
  private:
   explicit CertificateStore(std::filesystem::path directory) : directory(std::move(directory)) {}
   void add(std::unique_ptr<CertificateRecord> record, const std::filesystem::path& file);
-  void addTokenCertificates();
+  void addTokenCertificatesOnce();
   std::unique_ptr<KeySource> findKey(const CertificateRecord& record, const std::filesystem::path& file) const;
 
   std::filesystem::path directory;
   std::vector<std::unique_ptr<CertificateRecord>> certificates;
   std::shared_ptr<TokenModules> tokens;
+  bool tokensRead = false;
 };

@@ -81,17 +81,9 @@ BOOL CertCloseStore(HCERTSTORE store, DWORD) {
 
 PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE store, PCCERT_CONTEXT previous) {
   if (store == nullptr) return nullptr;
-  const auto& records = store->records();
-  auto next = records.begin();
-  if (previous != nullptr) {
-    next = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.get() == previous; });
-    if (next != records.end()) ++next;
-  }
-  if (next == records.end()) {
-    lastError = CRYPT_E_NOT_FOUND;
-    return nullptr;
-  }
-  return next->get();
+  const CertificateRecord* next = store->recordAfter(previous);
+  if (next == nullptr) lastError = CRYPT_E_NOT_FOUND;
+  return next;
 }
 
 PCCERT_CONTEXT CertCreateCertificateContext(DWORD encodingType, const BYTE* encoded, DWORD encodedLength) {
