@@ -1,5 +1,6 @@
 #include "certs/sign_with_certificate.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -10,6 +11,7 @@
 #include "platform/digest.h"
 #include "platform/key_provider.h"
 #include "platform/signature_check.h"
+#include "platform/support_log.h"
 #include "result_codes.h"
 
 namespace {
@@ -21,6 +23,14 @@ constexpr DWORD kBadKeysetError = static_cast<DWORD>(NTE_BAD_KEYSET);
 constexpr int kSigningAttempts = 3;
 
 // Decoded bytes that run on past the certificate still match it.
+// The platform call that failed and its error, for the support log; `code` passes through.
+int failedCall(const char* call, DWORD error, int code) {
+  char reason[96];
+  std::snprintf(reason, sizeof reason, "%s: error 0x%08lx", call, static_cast<unsigned long>(error));
+  noteSupportReason(reason);
+  return code;
+}
+
 bool sameCertificate(PCCERT_CONTEXT stored, const std::vector<unsigned char>& der) {
   return stored->cbCertEncoded <= der.size() && std::memcmp(stored->pbCertEncoded, der.data(), stored->cbCertEncoded) == 0;
 }
@@ -76,7 +86,7 @@ int signWithCertificate(CryptoContext& context, const char* certificateText, con
   if (!CryptAcquireCertificatePrivateKey(certificate, flags, context.keyPrompt, &context.keyProvider,
                                          &context.keySpec, nullptr)) {
     context.keyProvider = 0;
-    return kKeyNotAcquired;
+    return failedCall("CryptAcquireCertificatePrivateKey", GetLastError(), kKeyNotAcquired);
   }
   // EC keys sign through the newer interface only; RSA keys through either, as the key's
   // provider holds them (a card's key storage provider, say, holds them in the newer one).
@@ -108,15 +118,18 @@ int hashAndSignWithNcrypt(CryptoContext& context, const unsigned char* data, std
   void* paddingInfo = ellipticCurve ? nullptr : &padding;
   const DWORD flags = ellipticCurve ? 0 : BCRYPT_PAD_PKCS1;
   DWORD size = 0;
-  if (NCryptSignHash(context.keyProvider, paddingInfo, digest.data(), digestLength, nullptr, 0, &size, flags) != 0) {
-    return kSignatureSizeUnknown;
+  if (const SECURITY_STATUS status =
+          NCryptSignHash(context.keyProvider, paddingInfo, digest.data(), digestLength, nullptr, 0, &size, flags);
+      status != 0) {
+    return failedCall("NCryptSignHash", static_cast<DWORD>(status), kSignatureSizeUnknown);
   }
   signature.assign(size, 0);
   const SECURITY_STATUS status = NCryptSignHash(context.keyProvider, paddingInfo, digest.data(), digestLength,
                                                 signature.data(), size, &size, flags);
   if (status == 0) return kOk;
   signature.clear();
-  return static_cast<DWORD>(status) == kCancelledByUserError ? kCancelledByUser : kSigningFailed;
+  return failedCall("NCryptSignHash", static_cast<DWORD>(status),
+                    static_cast<DWORD>(status) == kCancelledByUserError ? kCancelledByUser : kSigningFailed);
 }
 
 int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t dataLength,
@@ -127,19 +140,24 @@ int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t d
   *otherProvider.out() = providerForHash(context.keyProvider, context.hashAlgorithm);
   const HCRYPTPROV hashingProvider = otherProvider.get() != 0 ? otherProvider.get() : context.keyProvider;
   HashHandle hash;
-  if (!CryptCreateHash(hashingProvider, context.hashAlgorithm, 0, 0, hash.out())) return kHashNotCreated;
+  if (!CryptCreateHash(hashingProvider, context.hashAlgorithm, 0, 0, hash.out())) {
+    return failedCall("CryptCreateHash", GetLastError(), kHashNotCreated);
+  }
   if (dataLength > std::numeric_limits<DWORD>::max() ||
       !CryptHashData(hash.get(), data, static_cast<DWORD>(dataLength), 0)) {
-    return kHashDataFailed;
+    return failedCall("CryptHashData", GetLastError(), kHashDataFailed);
   }
   DWORD size = 0;
-  if (!CryptSignHashA(hash.get(), context.keySpec, nullptr, 0, nullptr, &size)) return kSignatureSizeUnknown;
+  if (!CryptSignHashA(hash.get(), context.keySpec, nullptr, 0, nullptr, &size)) {
+    return failedCall("CryptSignHash", GetLastError(), kSignatureSizeUnknown);
+  }
   try {
     signature.assign(size, 0);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
 
+  DWORD lastError = 0;
   for (int attempt = 1; attempt <= kSigningAttempts; ++attempt) {
     DWORD written = size;
     const BOOL signedOk = CryptSignHashA(hash.get(), context.keySpec, nullptr, 0, signature.data(), &written);
@@ -150,10 +168,11 @@ int hashAndSign(CryptoContext& context, const unsigned char* data, std::size_t d
     }
     if (error == kCancelledByUserError) {
       signature.clear();
-      return kCancelledByUser;
+      return failedCall("CryptSignHash", error, kCancelledByUser);
     }
+    lastError = error;
     if (error != kBadKeysetError) break;
   }
   signature.clear();
-  return kSigningFailed;
+  return failedCall("CryptSignHash", lastError, kSigningFailed);
 }

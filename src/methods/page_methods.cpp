@@ -9,6 +9,8 @@ std::string answerText(const MethodAnswer& answer) {
   return answer.code == kOk ? answerPrefix(answer.code) + answer.payload : answerPrefix(answer.code);
 }
 
+std::string_view answerCode(std::string_view answerText) { return answerText.substr(0, answerText.find('|')); }
+
 std::string_view PageMethods::version() { return versionText; }
 
 MethodAnswer PageMethods::getCertificate() {

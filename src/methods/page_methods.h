@@ -18,6 +18,8 @@ struct MethodAnswer {
 // otherwise. The prefix is what precedes the payload (which follows only for code 0).
 std::string answerPrefix(int code);
 std::string answerText(const MethodAnswer& answer);
+// The code an answer text begins with ("0" of "0|…").
+std::string_view answerCode(std::string_view answerText);
 
 class PageMethods {
  public:

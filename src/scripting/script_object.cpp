@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/browser_funcs.h"
-#include "result_codes.h"
 #include "scripting/answer.h"
 #include "scripting/scriptable_peer.h"
 
@@ -58,17 +57,6 @@ nsresult callPeer(ScriptablePeer& peer, Method method, const NPVariant* argument
   return NS_NOINTERFACE;
 }
 
-// No exception may reach the browser: memory that runs out outside the engine is answered
-// like memory that runs out inside it.
-nsresult callPeerSafely(ScriptablePeer& peer, Method method, const NPVariant* arguments, uint32_t count,
-                        char** answer) {
-  try {
-    return callPeer(peer, method, arguments, count, answer);
-  } catch (const std::bad_alloc&) {
-    return handOutAnswer(MethodAnswer{kOutOfMemory, {}}, answer);
-  }
-}
-
 NPObject* allocate(NPP, NPClass*) { return new (std::nothrow) ScriptObject; }
 
 void deallocate(NPObject* object) {
@@ -83,7 +71,7 @@ bool invoke(NPObject* object, NPIdentifier name, const NPVariant* arguments, uin
   const Method method = methodOf(name);
   if (method == Method::None) return refuse(object, "no such method");
   char* answer = nullptr;
-  if (callPeerSafely(*static_cast<ScriptObject*>(object)->peer, method, arguments, count, &answer) != NS_OK) {
+  if (callPeer(*static_cast<ScriptObject*>(object)->peer, method, arguments, count, &answer) != NS_OK) {
     return refuse(object, "the plugin has no memory for the answer");
   }
   result->type = NPVariantType_String;

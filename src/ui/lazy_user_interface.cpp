@@ -5,13 +5,20 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "certs/crypto_context.h"
+#include "platform/support_log.h"
 #include "ui/ui_module.h"
+#include "version.h"
 
 namespace {
 
 using ModuleEntryPoint = const UiModule* (*)();
+using ModuleVersion = const char* (*)();
+
+// Why no module was loaded, for the support log of every call that wanted a window.
+std::string whyNoModule = "no windows' module found";
 
 // The folder of the library or program this code is linked into.
 std::filesystem::path ownFolder() {
@@ -20,12 +27,26 @@ std::filesystem::path ownFolder() {
   return std::filesystem::path(info.dli_fname).parent_path();
 }
 
+// Only a module of this very version is used: one left from another installation would lay
+// its entry points out otherwise.
+const UiModule* moduleOfThisVersion(void* module, const std::filesystem::path& file) {
+  const auto version = reinterpret_cast<ModuleVersion>(dlsym(module, kUiModuleVersionSymbol));
+  const std::string found = version != nullptr ? version() : "unknown";
+  if (found != versionText) {
+    whyNoModule = "the windows' module " + file.string() + " is version " + found + ", not " + versionText;
+    return nullptr;
+  }
+  const auto entry = reinterpret_cast<ModuleEntryPoint>(dlsym(module, kUiModuleEntryPoint));
+  return entry != nullptr ? entry() : nullptr;
+}
+
 const UiModule* loadModule() {
   for (const std::filesystem::path& folder : {ownFolder(), std::filesystem::path(OVREL_UI_MODULE_DIR)}) {
+    const std::filesystem::path file = folder / kUiModuleFileName;
     // Kept loaded for the process's life: the toolkit does not survive being unloaded.
-    void* module = dlopen((folder / kUiModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module == nullptr) continue;
-    if (auto entry = reinterpret_cast<ModuleEntryPoint>(dlsym(module, kUiModuleEntryPoint))) return entry();
+    if (const UiModule* loaded = moduleOfThisVersion(module, file)) return loaded;
   }
   return nullptr;
 }
@@ -37,6 +58,7 @@ std::atomic<const UiModule*> moduleLoaded{nullptr};
 const UiModule* loadedUiModule() {
   static std::once_flag once;
   std::call_once(once, [] { moduleLoaded = loadModule(); });
+  if (moduleLoaded == nullptr) noteSupportReason(whyNoModule);
   return moduleLoaded;
 }
 

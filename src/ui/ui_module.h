@@ -7,7 +7,7 @@
 
 #include "certs/certificate_chooser.h"
 #include "platform/linux/key_prompt.h"
-#include "ui/host_windows.h"
+#include "host/host_windows.h"
 
 class CryptoContext;
 struct SignatureDisclosure;
@@ -41,3 +41,6 @@ struct UiModule {
 
 inline constexpr char kUiModuleFileName[] = "libovrel-sign-ui.so";
 inline constexpr char kUiModuleEntryPoint[] = "ovrelSignUiModule";
+// Its version text, asked before the entry points are taken: a module of another version may
+// lay them out otherwise.
+inline constexpr char kUiModuleVersionSymbol[] = "ovrelSignUiModuleVersion";

@@ -9,6 +9,7 @@
 #include "ui/qt_call_scope.h"
 #include "ui/signature_confirmation_dialog.h"
 #include "ui/ui_module.h"
+#include "version.h"
 
 namespace {
 
@@ -68,3 +69,5 @@ const UiModule kModule = {chooseCertificate, askSecret,        tellKeyNotice, wh
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const UiModule* ovrelSignUiModule() { return &kModule; }
+
+extern "C" __attribute__((visibility("default"))) const char* ovrelSignUiModuleVersion() { return versionText; }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <fstream>
 #include <functional>
 
 #include "../ui/modal_driver.h"
@@ -230,6 +231,55 @@ TEST_F(PageFlow, NoMemoryForTheChosenText7) {
   // The next choice works again.
   whenModal([](QWidget* dialog) { pickRow(dialog, 0); });
   EXPECT_EQ(getCertificate().code, 0);
+}
+
+// The support log: a line per call with the answer and the inner reasons (libxml2's words, the
+// folded codes, the card's CKR_ names), and never what the user typed.
+TEST_F(PageFlow, SupportLogSaysWhyAndKeepsNoSecret) {
+  const std::filesystem::path log = root / "support.log";
+  setenv("OVREL_SIGN_LOG", log.c_str(), 1);
+  SoftHsmToken token;
+  ASSERT_TRUE(token.create(root, "ovrel-log")) << "softhsm2-util missing? run scripts/setup";
+  X509Ptr onToken = makeCertificate({{{"C", "PL"}, {"CN", "Karta Log"}}, {0x31}}, sharedRsaKey(2048),
+                                    authority.get(), sharedRsaKey(2048, 1));
+  ASSERT_TRUE(token.put(onToken.get(), sharedRsaKey(2048), "b1"));
+  open();
+  constexpr const char* kWrongPin = "975319";
+
+  EXPECT_EQ(signApproval(pemOf(signers[0].get()).c_str(), toHex("<a><b></a>").c_str()).code, 33);
+  whenModal([](QWidget* prompt) {
+    QTest::keyClicks(prompt->findChild<QWidget*>("secretEntry"), "secre");
+    cancel(prompt);
+  });
+  EXPECT_EQ(signApproval(pemOf(signers[2].get()).c_str(), toHex(kEnvelopedTemplate).c_str()).code, 34);
+  const auto typePin = [](const char* pin) {
+    return [pin](QWidget* prompt) {
+      auto* entry = prompt->findChild<QWidget*>("secretEntry");
+      QTest::keyClicks(entry, pin);
+      QTest::keyClick(entry, Qt::Key_Return);
+    };
+  };
+  whenModal([&](QWidget* prompt) {
+    whenModal(typePin(SoftHsmToken::kUserPin));  // the prompt again, told the PIN was wrong
+    typePin(kWrongPin)(prompt);
+  });
+  EXPECT_EQ(signApproval(pemOf(onToken.get()).c_str(), toHex(kEnvelopedTemplate).c_str()).code, 0);
+  unsetenv("SOFTHSM2_CONF");
+  unsetenv("OVREL_SIGN_LOG");
+
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  const auto has = [](const std::string& line, const char* text) { return line.find(text) != std::string::npos; };
+  EXPECT_TRUE(has(lines[0], "method=signApproval") && has(lines[0], "answer=33")) << lines[0];
+  EXPECT_TRUE(has(lines[0], "parsing: libxml2 line 1: Opening and ending tag mismatch")) << lines[0];
+  EXPECT_TRUE(has(lines[1], "answer=34") && has(lines[1], "\"the key: 18\"")) << lines[1];
+  EXPECT_TRUE(has(lines[2], "answer=0") && has(lines[2], "\"C_Login: CKR_PIN_INCORRECT\"")) << lines[2];
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(has(line, kWrongPin) || has(line, "secre")) << line;
+    EXPECT_FALSE(has(line, "<a>") || has(line, "Signature")) << "document text in " << line;
+  }
 }
 
 }  // namespace

@@ -2,27 +2,17 @@
 // product made, for the server that receives it.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "extend_command.h"
-#include "output_file.h"
+#include "platform/support_log.h"
+#include "platform/whole_files.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-bool readWhole(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  text.assign(std::istreambuf_iterator<char>(file), {});
-  return !file.bad();
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const ExtendCommand command = parseExtendCommand(argc, argv);
   if (command.help) {
     std::fputs(kExtendUsage, stdout);
@@ -33,20 +23,28 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   std::string document;
-  if (!readWhole(command.input, document)) {
+  if (!readWholeFile(command.input, document)) {
     std::fprintf(stderr, "ovrel-extend: cannot read %s\n", command.input.c_str());
     return kUsageError;
   }
   const HttpSession session;
   const ExtendOutcome outcome = extendSignature(std::move(document), command.options);
   if (outcome.exitCode != 0) {
+    noteSupportReason(outcome.message);
     std::fprintf(stderr, "ovrel-extend: %s\n", outcome.message.c_str());
     return outcome.exitCode;
   }
-  if (!writeOutputFile(command.output, outcome.document)) {
+  if (writeWholeFile(command.output, outcome.document, WholeFileWriter::Mode::Replace, FileAccess::AsUsual) !=
+      WholeFileWriter::Outcome::Written) {
     std::fprintf(stderr, "ovrel-extend: cannot write %s\n", command.output.c_str());
     return kUsageError;
   }
   for (const std::string& line : outcome.report) std::printf("%s\n", line.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return loggedRun("ovrel-extend", [&] { return run(argc, argv); });
 }

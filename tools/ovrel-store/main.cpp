@@ -9,6 +9,7 @@
 #include "platform/linux/certificate_store.h"
 #include "platform/process_resources.h"
 #include "store_commands.h"
+#include "platform/support_log.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr char kUsage[] =
     "~/.local/share/ovrel-sign/MY. Exit status: 0 on success, 1 on failure, 2 on bad usage.\n";
 
 int usageError(const std::string& message) {
+  noteSupportReason(message);
   std::fprintf(stderr, "ovrel-store: %s\n\n%s", message.c_str(), kUsage);
   return 2;
 }
@@ -62,9 +64,7 @@ int runCommand(const StoreOptions& options, const std::vector<std::string>& word
   return usageError("unknown command or wrong arguments: " + command);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");  // display widths of the names, whatever the user's locale
   StoreOptions options{CertificateStore::userStoreDirectory()};
   std::vector<std::string> words;
@@ -87,4 +87,10 @@ int main(int argc, char** argv) {
   const int status = runCommand(options, words);
   releaseProcessResources();  // token modules finalised while their code is still loaded
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return loggedRun("ovrel-store", [&] { return run(argc, argv); });
 }

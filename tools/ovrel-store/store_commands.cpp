@@ -18,6 +18,8 @@
 #include "platform/linux/store_file.h"
 #include "store_files.h"
 #include "terminal_text.h"
+#include "platform/support_log.h"
+#include "platform/whole_files.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,7 @@ namespace {
 constexpr int kFailure = 1;
 
 int failure(const std::string& message) {
+  noteSupportReason(message);
   std::fprintf(stderr, "ovrel-store: %s\n", message.c_str());
   return kFailure;
 }
@@ -54,7 +57,7 @@ std::string pemOfKey(EVP_PKEY* key, const SecretBuffer* password) {
 }
 
 // The entries as the certificate dialog lists them, numbered alike.
-std::vector<const CertificateRecord*> listedEntries(const CertificateStore& store) {
+std::vector<const CertificateRecord*> listedEntries(CertificateStore& store) {
   std::vector<const CertificateRecord*> entries;
   for (const auto& record : store.records()) {
     if (appearsInCertificateList(record.get())) entries.push_back(record.get());
@@ -82,14 +85,17 @@ bool placePair(const fs::path& directory, const CertificateRecord& certificate, 
                const std::string& certificatePem, std::string& stem) {
   for (long number = nextImportNumber(directory);; ++number) {
     stem = importStem(number, certificate);
-    const Placement keyPlaced = placeNewFile(directory, stem + ".key", keyPem, 0600);
-    if (keyPlaced == Placement::NameTaken) continue;
-    if (keyPlaced == Placement::Failed) return false;
-    const Placement certificatePlaced = placeNewFile(directory, stem + ".crt", certificatePem, 0644);
-    if (certificatePlaced == Placement::Placed) return true;
+    using Outcome = WholeFileWriter::Outcome;
+    const Outcome keyPlaced = writeWholeFile(directory / (stem + ".key"), keyPem, WholeFileWriter::Mode::CreateNew,
+                                             FileAccess::OwnerOnly);
+    if (keyPlaced == Outcome::NameTaken) continue;
+    if (keyPlaced == Outcome::Failed) return false;
+    const Outcome certificatePlaced = writeWholeFile(directory / (stem + ".crt"), certificatePem,
+                                                     WholeFileWriter::Mode::CreateNew, FileAccess::AsUsual);
+    if (certificatePlaced == Outcome::Written) return true;
     std::error_code ignored;
     fs::remove(directory / (stem + ".key"), ignored);
-    if (certificatePlaced == Placement::Failed) return false;
+    if (certificatePlaced == Outcome::Failed) return false;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/linux/openssl_handles.h"
 #include "signature_value_check.h"
 #include "signed_document.h"
+#include "platform/support_log.h"
 
 namespace {
 
@@ -115,9 +116,7 @@ void checkSignature(const SignedDocument& signedDocument, X509* certificate, con
                 "#" + signedDocument.text("string(//xades:SignedProperties/@Id)"));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string commitment = "approval";
   std::string signatureId;
   std::vector<const char*> files;
@@ -163,4 +162,10 @@ int main(int argc, char** argv) {
   }
   if (checks.failed == 0) std::puts("XAdES OK");
   return checks.failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return loggedRun("xades-check", [&] { return run(argc, argv); });
 }

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "platform/linux/key_prompt.h"
+#include "platform/linux/pkcs11_result_names.h"
 #include "platform/linux/store_cache.h"
+#include "platform/support_log.h"
 
 namespace {
 
@@ -21,8 +23,10 @@ bool pinWrong(CK_RV result) {
 bool loggedIn(CK_RV result) { return result == CKR_OK || result == CKR_USER_ALREADY_LOGGED_IN; }
 
 CK_RV logInWith(const TokenSession& session, CK_USER_TYPE user, const SecretBuffer& pin) {
-  return session.functions()->C_Login(session.handle(), user, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin.data())),
-                                      static_cast<CK_ULONG>(pin.size()));
+  return notedPkcs11Result(
+      "C_Login", session.functions()->C_Login(session.handle(), user,
+                                              reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(pin.data())),
+                                              static_cast<CK_ULONG>(pin.size())));
 }
 
 // A refused login as the system reports it.
@@ -65,7 +69,7 @@ std::unique_ptr<TokenKeySource> TokenKeySource::find(std::shared_ptr<TokenModule
 
 CK_RV TokenKeySource::logInOnThePad(const TokenSession& session, KeyPrompt* prompt, CK_USER_TYPE user) const {
   CK_RV result = CKR_FUNCTION_FAILED;
-  const auto waitForPad = [&] { result = module->C_Login(session.handle(), user, nullptr, 0); };
+  const auto waitForPad = [&] { result = notedPkcs11Result("C_Login", module->C_Login(session.handle(), user, nullptr, 0)); };
   if (prompt != nullptr) {
     prompt->whilePinPadAsks(label, waitForPad);
   } else {
@@ -153,7 +157,9 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const Hash
   input.insert(input.end(), digest, digest + digestLength);
   CK_MECHANISM mechanism{keyType == CKK_RSA ? CKM_RSA_PKCS : CKM_ECDSA, nullptr, 0};
   if (keyType != CKK_RSA && keyType != CKK_EC) return NTE_BAD_ALGID;
-  if (module->C_SignInit(session.handle(), &mechanism, keys.front()) != CKR_OK) return NTE_FAIL;
+  if (notedPkcs11Result("C_SignInit", module->C_SignInit(session.handle(), &mechanism, keys.front())) != CKR_OK) {
+    return NTE_FAIL;
+  }
   if (alwaysAuthenticates(session, keys.front())) {
     if (const DWORD error = logInForTheSignature(session, prompt, login); error != 0) return error;
   }
@@ -167,7 +173,7 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const Hash
     signature.resize(length);
     result = signInto();
   }
-  if (result != CKR_OK) return NTE_FAIL;
+  if (notedPkcs11Result("C_Sign", result) != CKR_OK) return NTE_FAIL;
   signature.resize(length);
   return 0;
 }
@@ -175,7 +181,10 @@ DWORD TokenKeySource::signWithPrivateKey(const TokenSession& session, const Hash
 DWORD TokenKeySource::signDigest(const HashAlgorithm& hash, const unsigned char* digest, std::size_t digestLength,
                                  KeyPrompt* prompt, std::vector<BYTE>& signature) {
   TokenSession session(module, slot);
-  if (!session.isOpen()) return NTE_FAIL;  // the token was taken out
+  if (!session.isOpen()) {  // the token was taken out
+    noteSupportReason("C_OpenSession: the token is gone");
+    return NTE_FAIL;
+  }
   Login login;
   if (const DWORD error = logIn(session, prompt, login); error != 0) return error;
   const DWORD result = signWithPrivateKey(session, hash, digest, digestLength, prompt, login, signature);
