@@ -6,6 +6,10 @@
 // cache), the host is told: its waiting calls are dropped, its open window closed and its
 // certificate choice forgotten.
 //
+// The extension and the host greet each other first with their versions and protocols; calls
+// wait for the host's greeting, and where the two do not meet, each call gets an error that
+// says which to update.
+//
 // One page cannot crowd out the others: each has a bound on calls and characters on their way,
 // windows are opened only for the page the user is looking at, and after a Cancel the page's
 // next window waits a while, longer with each further Cancel.
@@ -25,7 +29,15 @@ const MAX_PARTS = Math.ceil(MAX_WAITING_CHARS / PART_CHARS);
 const FIRST_PAUSE_MS = 1000;
 const LONGEST_PAUSE_MS = 30000;
 
+// The protocol of the messages (grown when one changes shape), and the oldest a host may speak.
+// A host from before the greeting answers it with an error without an id: it speaks 1.
+const PROTOCOL = 2;
+const OLDEST_HOST_PROTOCOL = 1;
+const VERSION = extension.runtime.getManifest().version;
+
 let hostPort = null;
+let hostGreeting = null;  // the host's { version, protocol } once it has greeted
+let heldForGreeting = [];  // { pagePort, call, method, args } to send once it has
 let nextHostId = 1;
 const calls = new Map();  // host id -> { port, id } of the page's call
 const pages = new Map();  // page port -> its state (pageState)
@@ -103,6 +115,10 @@ function noteOutcome(call, answer) {
 // An error without an id belongs to no call that can be named: it is logged, and the calls
 // waiting settle by their own answers or when the host's port drops.
 function fromHost(message) {
+  if (hostGreeting === null && (message.hello || message.id === null || message.id === undefined)) {
+    greeted(message.hello ?? { version: "(from before the greeting)", protocol: 1 });
+    if (message.hello) return;
+  }
   if (message.id === null || message.id === undefined) {
     console.warn("Ovrel Sign's host:", message.error);
     return;
@@ -120,8 +136,23 @@ function fromHost(message) {
   tellPage(call, message);
 }
 
+function greeted(greeting) {
+  hostGreeting = { version: String(greeting.version), protocol: Number(greeting.protocol) };
+  const held = heldForGreeting;
+  heldForGreeting = [];
+  for (const { pagePort, call, method, args } of held) toHost(pagePort, call, method, args);
+}
+
+// Why the host cannot serve this extension, or null.
+function versionMismatch() {
+  if (hostGreeting.protocol >= OLDEST_HOST_PROTOCOL) return null;
+  return `the Ovrel Sign program ${hostGreeting.version} is older than the Ovrel Sign extension ${VERSION} needs: ` +
+         "update the program";
+}
+
 function host() {
   if (hostPort) return hostPort;
+  hostGreeting = null;
   hostPort = extension.runtime.connectNative(HOST);
   hostPort.onMessage.addListener(fromHost);
   hostPort.onDisconnect.addListener((port) => {
@@ -133,7 +164,10 @@ function host() {
       tellPage(call, { error });
     }
     calls.clear();
+    for (const { call } of heldForGreeting) finish(null, call, { error });
+    heldForGreeting = [];
   });
+  hostPort.postMessage({ hello: { version: VERSION, protocol: PROTOCOL } });
   return hostPort;
 }
 
@@ -141,6 +175,16 @@ function host() {
 // for that id alone.
 function toHost(pagePort, call, method, args) {
   if (!pages.has(pagePort)) return;  // the page went while the call waited
+  host();
+  if (hostGreeting === null) {
+    heldForGreeting.push({ pagePort, call, method, args });
+    return;
+  }
+  const mismatch = versionMismatch();
+  if (mismatch) {
+    finish(pagePort, call, { error: mismatch });
+    return;
+  }
   const hostId = nextHostId++;
   calls.set(hostId, call);
   const long = args.map((argument) => (argument.length > LONG_ARGUMENT_CHARS ? piecesOf(argument) : null));

@@ -13,6 +13,7 @@
 //             window closed, and answered with an error.
 // Page gone:  {"pageGone": {"tab": TAB, "document": DOCUMENT}}: every request of that page is
 //             cancelled and its certificate choices forgotten.
+// Greeting:   {"hello": {...}} both ways, first (peer_versions.h).
 // An answer:  {"id": ID, "answer": TEXT}, the page's answer text, or parts of that text in
 //             frames of at most 1 MiB: {"id": ID, "part": I, "parts": N, "data": TEXT}
 // An error:   {"id": ID or null, "error": MESSAGE} for a message the host cannot serve. Every

@@ -40,11 +40,6 @@ bool isSigning(const HostRequest& request) { return request.method == "signAppro
 
 }  // namespace
 
-HostSession::HostSession(std::uintptr_t ownerWindow, const EventPump& pump) {
-  windows.setOwnerWindow(ownerWindow);
-  windows.setEventPump(pump);
-}
-
 HostSession::Step HostSession::answerAtOnce(const HostRequest& request, std::string& answerText, MessageError& error) {
   error.id = request.id;
   if (!isServedOrigin(request.origin)) {

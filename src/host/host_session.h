@@ -10,13 +10,11 @@
 #include "host/host_messages.h"
 #include "host/page_consent.h"
 #include "methods/page_methods.h"
-#include "ui/host_windows.h"
+#include "host/host_windows.h"
 
 class HostSession {
  public:
-  // The host's windows belong to `ownerWindow` (0: none); `pump` runs the host's work while
-  // one is open.
-  explicit HostSession(std::uintptr_t ownerWindow, const EventPump& pump = {});
+  explicit HostSession(HostWindows& windows) : windows(windows) {}
 
   enum class Step {
     Answered,   // `answerText` holds the answer
@@ -35,11 +33,14 @@ class HostSession {
 
   void forgetPage(const PageTag& page) { consent.forget(page); }
 
+  // Closes whatever window is open, as Cancel would.
+  void closeWindows() { windows.closeWindows(); }
+
  private:
   std::string chooseCertificate(const HostRequest& request, const std::function<bool()>& cancelled);
   HostAnswer sign(HostRequest& request);
 
   PageMethods methods;
   PageConsent consent;
-  HostWindows windows;
+  HostWindows& windows;
 };

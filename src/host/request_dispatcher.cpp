@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "host/native_frames.h"
+#include "host/peer_versions.h"
+#include "platform/support_log.h"
 #include "result_codes.h"
 
 using nlohmann::json;
@@ -28,8 +30,7 @@ std::size_t argumentBytes(const HostRequest& request) {
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher(HostSession& session, Write write, std::function<void()> closeWindows)
-    : session(session), write(std::move(write)), closeWindows(std::move(closeWindows)) {}
+RequestDispatcher::RequestDispatcher(HostSession& session, Write write) : session(session), write(std::move(write)) {}
 
 void RequestDispatcher::receive(std::string frame) {
   const json id = leadingId(frame);
@@ -42,26 +43,45 @@ void RequestDispatcher::receive(std::string frame) {
   } catch (const std::exception&) {
     // A frame the host had no memory (or no way) to take: its request, where the frame names
     // it, is answered; the others go on.
-    answerFailure(id, std::current_exception());
+    LoggedCall call("(a frame not taken)", {});
+    call.finish(answerFailure(id, std::current_exception()));
   }
   if (!serving()) serveWaiting();
 }
 
 // The one boundary of a request: whatever was thrown while serving it answers it — 7 when
 // memory ran out, an error otherwise — and the host goes on with the others.
-void RequestDispatcher::answerFailure(const json& id, const std::exception_ptr& failure) noexcept {
-  if (id.is_null()) return;
+std::string RequestDispatcher::answerFailure(const json& id, const std::exception_ptr& failure) noexcept {
+  if (id.is_null()) return {};
   try {
     try {
       std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-      writeAnswerFrames(id, std::to_string(kOutOfMemory), write);
+      return answer(id, std::to_string(kOutOfMemory));
     } catch (const std::exception&) {
-      writeError(id, kNotServed);
+      // Its words are not logged: a parser's may quote the request.
+      return refuse(id, kNotServed);
     }
   } catch (...) {
     // Not even the answer could be written: the page's call settles when the host ends.
+    return {};
   }
+}
+
+std::string RequestDispatcher::refuse(const json& id, const std::string& message) {
+  writeError(id, message);
+  return "error: " + message;
+}
+
+std::string RequestDispatcher::answer(const json& id, std::string_view answerText) {
+  writeAnswerFrames(id, answerText, write);
+  return std::string(answerCode(answerText));
+}
+
+std::string RequestDispatcher::answer(const json& id, HostAnswer& hostAnswer) {
+  std::string code(answerCode(hostAnswer.text));
+  writeAnswerFrames(id, hostAnswer, write);
+  return code;
 }
 
 void RequestDispatcher::handle(json& message) {
@@ -69,6 +89,11 @@ void RequestDispatcher::handle(json& message) {
   PageTag gone;
   if (readCancel(message, cancelledId)) return cancel(cancelledId);
   if (readPageGone(message, gone)) return pageGone(gone);
+  ExtensionGreeting greeting;
+  if (readGreeting(message, greeting)) {
+    mismatch = versionMismatch(greeting);
+    return write(greetingFrame());
+  }
   HostRequest request;
   MessageError error;
   if (!parseRequest(message, request, error)) return write(errorFrame(error));
@@ -76,6 +101,14 @@ void RequestDispatcher::handle(json& message) {
 }
 
 void RequestDispatcher::accept(HostRequest request) {
+  LoggedCall call(request.method, request.origin);
+  if (std::optional<std::string> settled = settleAtOnce(request)) return call.finish(*settled);
+  enqueue(std::move(request));  // logged when it is served
+}
+
+// Answers what needs no user, or refuses what may not wait; nothing: the request waits.
+std::optional<std::string> RequestDispatcher::settleAtOnce(const HostRequest& request) {
+  if (!mismatch.empty()) return refuse(request.id, mismatch);
   std::string answerText;
   MessageError error;
   HostSession::Step step = HostSession::Step::Refused;
@@ -86,25 +119,37 @@ void RequestDispatcher::accept(HostRequest request) {
   }
   switch (step) {
     case HostSession::Step::Answered:
-      return writeAnswerFrames(request.id, answerText, write);
+      return answer(request.id, answerText);
     case HostSession::Step::Refused:
-      return write(errorFrame(error));
+      return refuse(error.id, error.message);
     case HostSession::Step::NeedsUser:
       break;
   }
-  if (stopped) return writeError(request.id, "the host is ending");
+  if (stopped) return refuse(request.id, "the host is ending");
   if (request.method == "getCertificate" && choiceOpenFor(request.page)) {
-    return writeError(request.id, "a certificate choice is already open for this page");
+    return refuse(request.id, "a certificate choice is already open for this page");
   }
-  const std::size_t size = argumentBytes(request);
-  auto line = lineOfPage(lines, request.page);
+  const auto line = lineOfPage(lines, request.page);
   if (line != lines.end() && line->requests.size() >= kMaxWaitingRequestsPerPage) {
-    return writeError(request.id, "too many requests of this page wait for the user");
+    return refuse(request.id, "too many requests of this page wait for the user");
   }
-  if (waitingBytes + size > kMaxRequestFrame) return writeError(request.id, "too many requests wait for the user");
+  if (waitingBytes + argumentBytes(request) > kMaxRequestFrame) {
+    return refuse(request.id, "too many requests wait for the user");
+  }
+  return std::nullopt;
+}
+
+void RequestDispatcher::enqueue(HostRequest request) {
+  auto line = lineOfPage(lines, request.page);
   if (line == lines.end()) line = lines.insert(lines.end(), Line{request.page, {}});
-  waitingBytes += size;
+  waitingBytes += argumentBytes(request);
   line->requests.push_back(std::move(request));
+}
+
+// A waiting request that will not be served: refused, and its line written.
+void RequestDispatcher::dropWaiting(const HostRequest& request, const std::string& message) {
+  waitingBytes -= argumentBytes(request);
+  LoggedCall(request.method, request.origin).finish(refuse(request.id, message));
 }
 
 // The first request of the page whose turn it is; that page goes to the end of the turns.
@@ -121,19 +166,16 @@ HostRequest RequestDispatcher::takeNextInTurn() {
 void RequestDispatcher::serveWaiting() {
   while (!lines.empty() && !stopped) {
     HostRequest request = takeNextInTurn();
+    LoggedCall call(request.method, request.origin);
     current = Current{request.id, request.method, request.page};
     try {
-      HostAnswer answer = session.serveWithUser(request, [this] { return current->cancelled; });
+      HostAnswer served = session.serveWithUser(request, [this] { return current->cancelled; });
       const bool cancelled = current->cancelled;
       current.reset();
-      if (cancelled) {
-        writeError(request.id, kPageGone);
-      } else {
-        writeAnswerFrames(request.id, answer, write);
-      }
+      call.finish(cancelled ? refuse(request.id, kPageGone) : answer(request.id, served));
     } catch (const std::exception&) {
       current.reset();
-      answerFailure(request.id, std::current_exception());
+      call.finish(answerFailure(request.id, std::current_exception()));
     }
   }
 }
@@ -141,17 +183,17 @@ void RequestDispatcher::serveWaiting() {
 void RequestDispatcher::cancel(const json& id) {
   if (current && current->id == id) {
     current->cancelled = true;
-    closeWindows();
+    session.closeWindows();
     return;
   }
   for (auto line = lines.begin(); line != lines.end(); ++line) {
     auto& requests = line->requests;
     const auto request = std::find_if(requests.begin(), requests.end(), [&id](const HostRequest& r) { return r.id == id; });
     if (request == requests.end()) continue;
-    waitingBytes -= argumentBytes(*request);
+    dropWaiting(*request, kPageGone);
     requests.erase(request);
     if (requests.empty()) lines.erase(line);
-    return writeError(id, kPageGone);
+    return;
   }
 }
 
@@ -159,10 +201,7 @@ void RequestDispatcher::pageGone(const PageTag& page) {
   if (!page.tagged()) return;
   session.forgetPage(page);
   if (const auto line = lineOfPage(lines, page); line != lines.end()) {
-    for (const HostRequest& request : line->requests) {
-      writeError(request.id, kPageGone);
-      waitingBytes -= argumentBytes(request);
-    }
+    for (const HostRequest& request : line->requests) dropWaiting(request, kPageGone);
     lines.erase(line);
   }
   if (current && current->page == page) cancel(current->id);
@@ -179,13 +218,12 @@ bool RequestDispatcher::choiceOpenFor(const PageTag& page) const {
 void RequestDispatcher::stop() {
   stopped = true;
   for (const Line& line : lines) {
-    for (const HostRequest& request : line.requests) writeError(request.id, "the host is ending");
+    for (const HostRequest& request : line.requests) dropWaiting(request, "the host is ending");
   }
   lines.clear();
-  waitingBytes = 0;
   if (current) {
     current->cancelled = true;
-    closeWindows();
+    session.closeWindows();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host_messages.h"
 #include "host/host_session.h"
@@ -23,8 +24,7 @@ class RequestDispatcher {
 
   using Write = std::function<void(const std::string& frame)>;
 
-  // `closeWindows` closes whatever window the host shows, as Cancel would.
-  RequestDispatcher(HostSession& session, Write write, std::function<void()> closeWindows);
+  RequestDispatcher(HostSession& session, Write write);
 
   // Takes one frame and serves what it asks; the frame's text is let go before anything is
   // served. It is called again from inside a window's own event loop while a request is
@@ -53,20 +53,27 @@ class RequestDispatcher {
 
   void handle(nlohmann::json& message);
   void accept(HostRequest request);
+  std::optional<std::string> settleAtOnce(const HostRequest& request);
+  void enqueue(HostRequest request);
+  void dropWaiting(const HostRequest& request, const std::string& message);
   void serveWaiting();
   HostRequest takeNextInTurn();
   void cancel(const nlohmann::json& id);
   void pageGone(const PageTag& page);
   bool choiceOpenFor(const PageTag& page) const;
   void writeError(const nlohmann::json& id, const std::string& message);
-  void answerFailure(const nlohmann::json& id, const std::exception_ptr& failure) noexcept;
+  // Each writes the answer and gives what the support log says of it.
+  std::string answerFailure(const nlohmann::json& id, const std::exception_ptr& failure) noexcept;
+  std::string refuse(const nlohmann::json& id, const std::string& message);
+  std::string answer(const nlohmann::json& id, std::string_view answerText);
+  std::string answer(const nlohmann::json& id, HostAnswer& hostAnswer);
 
   HostSession& session;
   Write write;
-  std::function<void()> closeWindows;
   RequestAssembler assembler;
   std::deque<Line> lines;  // the page served next first
   std::size_t waitingBytes = 0;
   std::optional<Current> current;
   bool stopped = false;
+  std::string mismatch;  // the extension's version is not served: every call gets this error
 };

@@ -1,51 +1,59 @@
 // The host's windows on Linux: the toolkit's module is loaded, and its application made, when
 // the first request that needs the user comes; until then the host maps no toolkit library.
 #include "certs/crypto_context.h"
-#include "ui/host_windows.h"
 #include "ui/lazy_user_interface.h"
+#include "ui/toolkit_host_windows.h"
 #include "ui/ui_module.h"
 
-struct HostWindows::Windows {
+namespace {
+
+class LazyHostWindows : public HostWindows {
+ public:
+  explicit LazyHostWindows(const EventPump& pump) : pump(pump) {}
+  ~LazyHostWindows() override {
+    if (module != nullptr) module->stopHostWindows();
+  }
+
+  // Every request that needs the user comes here first: the moment to load the windows.
+  void showOrigin(const std::string& origin) override {
+    start();
+    chooser.requestingOrigin = origin;
+    keyPrompt.requestingOrigin = origin;
+  }
+
+  bool beginSignature(const std::string& origin, RequestedSignature signature) override {
+    keyPrompt.requestingOrigin = origin;
+    keyPrompt.confirming = signature;
+    return true;
+  }
+
+  void endSignature() override { keyPrompt.confirming.reset(); }
+
+  // Nothing is loaded to close none.
+  void closeWindows() override {
+    if (const UiModule* loaded = uiModuleIfLoaded()) loaded->closeWindows();
+  }
+
+ private:
+  // The module, its application running the host's pump; null where it cannot be loaded.
+  void start() {
+    if (started) return;
+    started = true;
+    module = loadedUiModule();
+    if (module != nullptr) module->startHostWindows(pump);
+  }
+
   LazyCertificateChooser chooser;
   LazyKeyPrompt keyPrompt;
   ProcessWindowsBinding binding{chooser, keyPrompt};
   EventPump pump;
   const UiModule* module = nullptr;
   bool started = false;
-
-  // The module, its application running the host's pump; null where it cannot be loaded.
-  const UiModule* start() {
-    if (!started) {
-      started = true;
-      module = loadedUiModule();
-      if (module != nullptr) module->startHostWindows(pump);
-    }
-    return module;
-  }
 };
 
-HostWindows::HostWindows() : windows(std::make_unique<Windows>()) {}
-
-HostWindows::~HostWindows() {
-  if (windows->module != nullptr) windows->module->stopHostWindows();
-}
+}  // namespace
 
 // A browser on X names no window of its own to the host.
-void HostWindows::setOwnerWindow(std::uintptr_t) {}
-
-void HostWindows::setEventPump(const EventPump& pump) { windows->pump = pump; }
-
-// Every request that needs the user comes here first: the moment to load the windows.
-void HostWindows::showOrigin(const std::string& origin) {
-  windows->start();
-  windows->chooser.requestingOrigin = origin;
-  windows->keyPrompt.requestingOrigin = origin;
+std::unique_ptr<HostWindows> makeToolkitHostWindows(std::uintptr_t, const EventPump& pump) {
+  return std::make_unique<LazyHostWindows>(pump);
 }
-
-bool HostWindows::beginSignature(const std::string& origin, RequestedSignature signature) {
-  windows->keyPrompt.requestingOrigin = origin;
-  windows->keyPrompt.confirming = signature;
-  return true;
-}
-
-void HostWindows::endSignature() { windows->keyPrompt.confirming.reset(); }

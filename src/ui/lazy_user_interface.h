@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/linux/key_prompt.h"
-#include "ui/host_windows.h"
+#include "host/host_windows.h"
 
 struct SignatureDisclosure;
 struct UiModule;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "certs/signature_disclosure.h"
-#include "ui/host_windows.h"
+#include "host/host_windows.h"
 
 class QPushButton;
 

@@ -1,8 +1,8 @@
 // A byte stream as a browser sends it to the native messaging host: cut into frames by their
 // length prefixes and served by the host's own dispatcher and session. Only the windows are
-// stand-ins (the dialog boundary): the chooser takes the first certificate of a store that
-// holds a test signer, and every signature is confirmed, so fuzzed documents reach the
-// engine. That signer's certificate text, which the fuzzer cannot guess, is written "CERT" in
+// stand-ins (the dialog boundary): each choice takes the first certificate of a store that
+// holds a test signer, and each signature is confirmed (more windows than an input opens), so
+// fuzzed documents reach the engine. That signer's certificate text, which the fuzzer cannot guess, is written "CERT" in
 // the input. Every frame the host writes must be one a browser takes: JSON with an id, at most
 // 1 MiB.
 #include <cstdint>
@@ -11,15 +11,14 @@
 #include <filesystem>
 #include <string>
 
-#include "certs/certificate_chooser.h"
-#include "certs/crypto_context.h"
 #include "host/native_frames.h"
 #include "host/request_dispatcher.h"
+#include "stand_in_host_windows.h"
 #include "test_pki.h"
-#include "ui/host_windows.h"
 
 namespace {
 
+constexpr std::size_t kWindowsPerInput = 64;
 std::string quotedCertificate;  // the test signer's certificate text as a JSON string
 
 // The frame with each "CERT" standing for the signer's certificate text.
@@ -31,15 +30,6 @@ std::string withCertificate(std::string frame) {
   return frame;
 }
 
-class FirstCertificateChooser : public CertificateChooser {
- public:
-  int showModal(const CryptoContext& context, std::string& chosenCertificateText) override {
-    if (context.certificates.empty()) return kCancelled;
-    chosenCertificateText = context.certificates.front().certificateText;
-    return kChosen;
-  }
-};
-
 void checkWritten(const std::string& frame) {
   if (frame.size() > kMaxAnswerFrame) __builtin_trap();
   const nlohmann::json written = nlohmann::json::parse(frame, nullptr, false);
@@ -47,18 +37,6 @@ void checkWritten(const std::string& frame) {
 }
 
 }  // namespace
-
-struct HostWindows::Windows {
-  FirstCertificateChooser chooser;
-};
-
-HostWindows::HostWindows() : windows(std::make_unique<Windows>()) { CryptoContext::process().chooser = &windows->chooser; }
-HostWindows::~HostWindows() { CryptoContext::process().chooser = nullptr; }
-void HostWindows::setOwnerWindow(std::uintptr_t) {}
-void HostWindows::setEventPump(const EventPump&) {}
-void HostWindows::showOrigin(const std::string&) {}
-bool HostWindows::beginSignature(const std::string&, RequestedSignature) { return true; }
-void HostWindows::endSignature() {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/ovrel-fuzz-XXXXXX";
@@ -73,8 +51,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  HostSession session(0);
-  RequestDispatcher dispatcher(session, checkWritten, [] {});
+  StandInHostWindows windows;
+  windows.choices.assign(kWindowsPerInput, 0);
+  windows.confirmations.assign(kWindowsPerInput, true);
+  HostSession session(windows);
+  RequestDispatcher dispatcher(session, checkWritten);
   // Each frame: a 32-bit length (little-endian, as the browsers write it here), then at most
   // that many of the bytes that follow.
   while (size >= 4) {

@@ -15,15 +15,9 @@
 #include "host/linux/main_thread_queue.h"
 #include "host/native_frames.h"
 #include "host/request_dispatcher.h"
-#include "ui/lazy_user_interface.h"
-#include "ui/ui_module.h"
+#include "ui/toolkit_host_windows.h"
 
 namespace {
-
-// The windows shown, if any: nothing is loaded to close none.
-void closeWindows() {
-  if (const UiModule* module = uiModuleIfLoaded()) module->closeWindows();
-}
 
 void runPosted(void* queue) { static_cast<MainThreadQueue*>(queue)->runPosted(); }
 
@@ -31,8 +25,9 @@ class HostLoop {
  public:
   HostLoop(int channel, std::uintptr_t ownerWindow, MainThreadQueue& queue)
       : channel(channel),
-        session(ownerWindow, EventPump{queue.wakeDescriptor(), runPosted, &queue}),
-        dispatcher(session, [this](const std::string& frame) { write(frame); }, closeWindows) {}
+        windows(makeToolkitHostWindows(ownerWindow, EventPump{queue.wakeDescriptor(), runPosted, &queue})),
+        session(*windows),
+        dispatcher(session, [this](const std::string& frame) { write(frame); }) {}
 
   // On the main thread, for each frame the reader hands over; also while a window's own event
   // loop runs.
@@ -60,6 +55,7 @@ class HostLoop {
   void write(const std::string& frame) { writeFrame(channel, frame); }
 
   int channel;
+  std::unique_ptr<HostWindows> windows;
   HostSession session;
   RequestDispatcher dispatcher;
   bool quitting = false;

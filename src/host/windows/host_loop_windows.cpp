@@ -11,6 +11,7 @@
 #include "host/host_session.h"
 #include "host/native_frames.h"
 #include "host/request_dispatcher.h"
+#include "ui/toolkit_host_windows.h"
 
 namespace {
 
@@ -22,22 +23,13 @@ constexpr UINT kOversizedMessage = WM_APP + 2;  // lParam: std::string* of the f
 constexpr UINT kInputEndedMessage = WM_APP + 3;
 constexpr wchar_t kWindowClass[] = L"OvrelSignHostMessages";
 
-// Cancels every dialog of this thread, as Cancel would; a message box inside one goes too.
-BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
-  wchar_t className[16] = {};
-  GetClassNameW(window, className, 16);
-  if (IsWindowVisible(window) && std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-  return TRUE;
-}
-
-void closeDialogs() { EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0); }
-
 class HostLoop {
  public:
   HostLoop(int channel, std::uintptr_t ownerWindow)
       : channel(channel),
-        session(ownerWindow),
-        dispatcher(session, [this](const std::string& frame) { writeFrame(this->channel, frame); }, closeDialogs) {}
+        windows(makeToolkitHostWindows(ownerWindow, {})),
+        session(*windows),
+        dispatcher(session, [this](const std::string& frame) { writeFrame(this->channel, frame); }) {}
 
   void receive(std::string frame) {
     dispatcher.receive(std::move(frame));
@@ -58,6 +50,7 @@ class HostLoop {
 
  private:
   int channel;
+  std::unique_ptr<HostWindows> windows;
   HostSession session;
   RequestDispatcher dispatcher;
   bool quitting = false;

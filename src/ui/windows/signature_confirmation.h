@@ -8,7 +8,7 @@
 
 #include "certs/signature_disclosure.h"
 #include "platform/cryptoapi.h"
-#include "ui/host_windows.h"
+#include "host/host_windows.h"
 
 // Whether the user confirmed; false when the dialog could not be shown. What is signed is
 // shown when `disclosure` is not null.
