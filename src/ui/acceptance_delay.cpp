@@ -67,6 +67,7 @@ class AcceptanceDelay : public QObject {
 
   void arm() {
     armed = true;
+    if (!window.isNull()) markAcceptingKeys(window);
     for (const QPointer<QWidget>& control : controls) {
       if (!control.isNull()) control->setEnabled(true);
     }
@@ -85,6 +86,8 @@ class AcceptanceDelay : public QObject {
 };
 
 }  // namespace
+
+void markAcceptingKeys(QWidget* window) { window->setWindowRole(QString::fromLatin1(kAcceptingKeysRole)); }
 
 void delayAcceptance(QWidget* window, std::initializer_list<QWidget*> controls, QWidget* focus) {
   new AcceptanceDelay(window, controls, focus);

@@ -11,6 +11,13 @@ class QWidget;
 
 inline constexpr int kAcceptanceDelayMilliseconds = 600;
 
+// The role (X11's WM_WINDOW_ROLE) of a window once its keys count: what drives the windows from
+// outside (an accessibility tool, the tests) sees there when keys are taken.
+inline constexpr char kAcceptingKeysRole[] = "ovrel-sign-accepting-keys";
+
+// Says so of a window that takes keys from the start.
+void markAcceptingKeys(QWidget* window);
+
 // Disables `controls` and the window's buttons until `window` arms, then enables them and gives
 // `focus` the keyboard (none: the focus stays where it is, on no button). Call it once the
 // window's buttons exist.

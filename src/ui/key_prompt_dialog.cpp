@@ -65,7 +65,11 @@ KeyPromptDialog::KeyPromptDialog(const KeyPromptRequest& request, const std::str
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   setMinimumWidth(360);
   entry->setFocus();
-  if (originLine != nullptr) delayAcceptance(this, {entry, buttons->button(QDialogButtonBox::Ok)}, entry);
+  if (originLine != nullptr) {
+    delayAcceptance(this, {entry, buttons->button(QDialogButtonBox::Ok)}, entry);
+  } else {
+    markAcceptingKeys(this);
+  }
 }
 
 void KeyPromptDialog::takeSecret(SecretBuffer& secret) {

@@ -91,9 +91,6 @@ const browser = browserName === "chromium"
   : await puppeteer.launch({ browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true, env });
 if (browserName === "firefox") await browser.installExtension(extensionDir);
 
-// Presses keys in one of the host's windows once it shows and takes keys. The keys go to the
-// focused window, not to the window by name: the last one closes it, and xdotool would fail
-// on the gone window before releasing that key, which would then repeat into the next one.
 const shell = promisify(exec);
 const CERTIFICATE_DIALOG = "Wybór certyfikatu";
 const CONFIRMATION = "Potwierdzenie podpisu";
@@ -112,9 +109,10 @@ async function searchWindow(title, seconds, then = "") {
     }
   }
 }
+// Once the window shows and takes keys.
+const ANSWER_WINDOW = new URL("../support/answer-window", import.meta.url).pathname;
 async function answerWindow(title, keys) {
-  await searchWindow(title, 30, "windowfocus --sync");
-  await shell(`xdotool sleep 1 key --delay 100 ${keys}`);
+  await shell(`${ANSWER_WINDOW} '${title}' ${keys}`);
 }
 const answerDialog = (keys) => answerWindow(CERTIFICATE_DIALOG, keys);
 const waitForWindow = (title) => searchWindow(title, 30);

@@ -50,9 +50,10 @@ const browser = browserName === "chromium"
   });
 
 const shell = promisify(exec);
+// Once the window shows and takes keys.
+const ANSWER_WINDOW = new URL("../support/answer-window", import.meta.url).pathname;
 async function answerWindow(title, keys) {
-  await shell(`timeout 30 xdotool search --sync --onlyvisible --name '${title}' windowfocus --sync >/dev/null`);
-  await shell(`xdotool sleep 1 key --delay 100 ${keys}`);
+  await shell(`${ANSWER_WINDOW} '${title}' ${keys}`);
 }
 
 const page = await browser.newPage();

@@ -50,8 +50,7 @@ ldd "$plugin" | grep -q libQt5 && fail "the plugin maps Qt before any window"
 work=$(mktemp -d)
 . "$source/tests/support/temporary_signer.sh"
 make_signer "$work" "/C=PL/CN=Tester Wtyczki" /usr/bin/ovrel-store
-(timeout 30 xdotool search --sync --onlyvisible --name 'Wybór certyfikatu' windowfocus --sync >/dev/null &&
-  xdotool sleep 1 key --delay 100 Tab Tab space Return) &
+"$source/tests/support/answer-window" 'Wybór certyfikatu' Tab Tab space Return &
 timeout 60 "$npapi_host" certificate "$plugin" "$work/chosen.pem" >/dev/null 2>&1 || fail "the installed plugin's dialog"
 wait
 cmp -s "$work/chosen.pem" "$work/signer.pem" || fail "the installed plugin's dialog gave no certificate"

@@ -18,12 +18,8 @@ bool noWindowFor(const std::string& title, int seconds) {
   return std::system((findWindow(title, seconds) + " >/dev/null 2>&1").c_str()) != 0;
 }
 
-// The keys go to the focused window, not to the dialog by name: the last one closes it, and
-// xdotool would fail on the gone window before releasing that key, which would then repeat
-// into the next dialog. The wait outlasts the moment in which the host's windows take no keys.
 bool answerWindow(const std::string& title, const std::string& keys) {
-  return std::system((findWindow(title, 30) + " windowfocus --sync >/dev/null").c_str()) == 0 &&
-         std::system(("xdotool sleep 1 key --delay 100 " + keys).c_str()) == 0;
+  return std::system((std::string(OVREL_ANSWER_WINDOW) + " '" + title + "' " + keys).c_str()) == 0;
 }
 
 bool answerCertificateDialog(const std::string& keys) { return answerWindow(kCertificateDialog, keys); }

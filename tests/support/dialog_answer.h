@@ -15,7 +15,8 @@ bool waitForCertificateDialog();
 // Whether no window of that title is on screen, nor shows within `seconds`.
 bool noWindowFor(const std::string& title, int seconds);
 
-// Waits for the window, past the moment in which it takes no keys, and presses `keys` in it.
+// Waits until the window shows and takes keys (tests/support/answer-window), then presses
+// `keys` in it.
 bool answerWindow(const std::string& title, const std::string& keys);
 // kChooseFirstRow, or "Escape".
 bool answerCertificateDialog(const std::string& keys);

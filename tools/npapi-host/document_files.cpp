@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "encoding/hex_codec.h"
+#include "platform/whole_files.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ struct CloseFile {
 using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 
 }  // namespace
-
-bool replaceFile(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::rename(std::filesystem::u8path(from), std::filesystem::u8path(to), error);
-  return !error;
-}
 
 const char* DocumentFiles::readAsHex(const std::string& path) {
   std::error_code error;
@@ -45,20 +40,11 @@ const char* DocumentFiles::readAsHex(const std::string& path) {
 
 DocumentFiles::Written DocumentFiles::writeFromHex(const std::string& path, std::string_view hex) {
   if (hex.size() % 2 != 0) return Written::NotHex;
-  const std::string temporary = path + ".partial";
-  Written outcome = Written::Whole;
-  FilePtr out(std::fopen(temporary.c_str(), "wb"));
-  if (!out) return Written::CannotWrite;
-  for (std::size_t at = 0; at < hex.size() && outcome == Written::Whole; at += 2 * kPieceBytes) {
+  WholeFileWriter out(std::filesystem::u8path(path), WholeFileWriter::Mode::Replace, FileAccess::AsUsual);
+  for (std::size_t at = 0; at < hex.size(); at += 2 * kPieceBytes) {
     const std::string_view digits = hex.substr(at, 2 * kPieceBytes);
-    if (!hexDecodeStrict(digits.data(), digits.size(), piece.get())) {
-      outcome = Written::NotHex;
-    } else if (std::fwrite(piece.get(), 1, digits.size() / 2, out.get()) != digits.size() / 2) {
-      outcome = Written::CannotWrite;
-    }
+    if (!hexDecodeStrict(digits.data(), digits.size(), piece.get())) return Written::NotHex;
+    if (!out.write({reinterpret_cast<const char*>(piece.get()), digits.size() / 2})) return Written::CannotWrite;
   }
-  if (std::fclose(out.release()) != 0 && outcome == Written::Whole) outcome = Written::CannotWrite;
-  if (outcome == Written::Whole && !replaceFile(temporary, path)) outcome = Written::CannotWrite;
-  if (outcome != Written::Whole) std::remove(temporary.c_str());
-  return outcome;
+  return out.commit() == WholeFileWriter::Outcome::Written ? Written::Whole : Written::CannotWrite;
 }

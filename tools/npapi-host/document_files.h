@@ -8,9 +8,6 @@
 #include <string>
 #include <string_view>
 
-// Moves `from` over `to`, replacing it if it exists (std::rename does not on Windows).
-bool replaceFile(const std::string& from, const std::string& to);
-
 class DocumentFiles {
  public:
   // The file's bytes as upper-case hex text with a terminating zero, valid until the next
@@ -18,8 +15,8 @@ class DocumentFiles {
   const char* readAsHex(const std::string& path);
 
   enum class Written { Whole, NotHex, CannotWrite };
-  // Writes the bytes `hex` stands for into `path` through a temporary file and a rename: the
-  // file is either the whole document or untouched.
+  // Writes the bytes `hex` stands for into `path`: the file is either the whole document or
+  // untouched.
   Written writeFromHex(const std::string& path, std::string_view hex);
 
  private:

@@ -27,39 +27,6 @@ StoreLock::~StoreLock() {
   if (descriptor >= 0) close(descriptor);  // releases the lock
 }
 
-namespace {
-
-bool writeAll(int descriptor, const std::string& content) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t count = write(descriptor, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += static_cast<std::size_t>(count);
-  }
-  return fsync(descriptor) == 0;
-}
-
-}  // namespace
-
-Placement placeNewFile(const fs::path& directory, const std::string& name, const std::string& content, mode_t mode) {
-  std::string temporary = (directory / ".import-XXXXXX").string();
-  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return Placement::Failed;
-  const bool written = fchmod(descriptor, mode) == 0 && writeAll(descriptor, content);
-  const bool closed = close(descriptor) == 0;
-  Placement placement = Placement::Failed;
-  if (written && closed) {
-    if (link(temporary.c_str(), (directory / name).c_str()) == 0) {
-      placement = Placement::Placed;
-    } else if (errno == EEXIST) {
-      placement = Placement::NameTaken;
-    }
-  }
-  unlink(temporary.c_str());
-  return placement;
-}
-
 long nextImportNumber(const fs::path& directory) {
   long highest = 0;
   std::error_code error;

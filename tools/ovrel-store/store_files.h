@@ -1,6 +1,6 @@
 // Changing the store's files so that concurrent runs of the tool never lose an entry: one
-// advisory lock over the store, and new files created under their final names only when no
-// file of that name exists.
+// advisory lock over the store (new files are created under their final names only when no
+// file of that name exists: WholeFileWriter's CreateNew).
 #pragma once
 
 #include <sys/types.h>
@@ -21,13 +21,6 @@ class StoreLock {
  private:
   int descriptor = -1;
 };
-
-enum class Placement { Placed, NameTaken, Failed };
-
-// Writes `content` into a uniquely named temporary file of the directory, then links it to
-// `name`: a file of that name is never replaced (NameTaken), and none is left half-written.
-Placement placeNewFile(const std::filesystem::path& directory, const std::string& name, const std::string& content,
-                       mode_t mode);
 
 // One above the highest import number (the digits before the first '-') of the store's files.
 long nextImportNumber(const std::filesystem::path& directory);

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 #include <vector>
 
 #include "host/host_manifest.h"
+#include "platform/whole_files.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +35,8 @@ bool homeFolder(fs::path& home) {
 bool writeManifest(const fs::path& file, const nlohmann::json& manifest) {
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
-  std::ofstream out(file);
-  out << manifest.dump(2) << '\n';
-  return !error && out.good();
+  return !error && writeWholeFile(file, manifest.dump(2) + '\n', WholeFileWriter::Mode::Replace, FileAccess::AsUsual) ==
+                       WholeFileWriter::Outcome::Written;
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "host/host_manifest.h"
 #include "platform/windows/wide_text.h"
+#include "platform/whole_files.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +37,9 @@ fs::path executablePath() {
 fs::path manifestPath(ManifestFor browser) { return executablePath().parent_path() / manifestFileName(browser, true); }
 
 bool writeManifest(ManifestFor browser) {
-  std::ofstream out(manifestPath(browser), std::ios::binary);
-  out << hostManifest(executablePath().filename().string(), browser).dump(2) << '\n';
-  return out.good();
+  const std::string text = hostManifest(executablePath().filename().string(), browser).dump(2) + '\n';
+  return writeWholeFile(manifestPath(browser), text, WholeFileWriter::Mode::Replace, FileAccess::AsUsual) ==
+         WholeFileWriter::Outcome::Written;
 }
 
 void say(const char* what, const std::wstring& place) {
