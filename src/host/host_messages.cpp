@@ -7,6 +7,7 @@
 #include "host/json_tree_builder.h"
 #include "host/native_frames.h"
 #include "host/plain_string_member.h"
+#include "result_codes.h"
 
 using nlohmann::json;
 
@@ -261,4 +262,10 @@ json leadingId(std::string_view message) {
 
 std::string oversizedFrameError(std::string_view start) {
   return errorFrame({leadingId(start), "the message is over 256 MiB"});
+}
+
+std::string noMemoryFrameAnswer(std::string_view start) {
+  const json id = leadingId(start);
+  if (id.is_null()) return errorFrame({id, "the host had no memory for a message"});
+  return json{{"id", id}, {"answer", std::to_string(kOutOfMemory)}}.dump();
 }

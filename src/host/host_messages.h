@@ -114,3 +114,5 @@ nlohmann::json leadingId(std::string_view message);
 
 // The error for a frame over the limit, of which `start` was read.
 std::string oversizedFrameError(std::string_view start);
+// The answer to a frame the host had no memory to take: 7 for the id at its start.
+std::string noMemoryFrameAnswer(std::string_view start);

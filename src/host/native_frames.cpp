@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -34,20 +35,34 @@ bool writeFully(int descriptor, const char* data, std::size_t length) {
   return true;
 }
 
+// Keeps the frame's start, where its id is, and drops the rest of its `length` bytes.
+FrameRead skipFrame(int descriptor, std::size_t length, std::string& text, FrameRead why) noexcept {
+  char start[kOversizedFrameStart];
+  const std::size_t kept = readFully(descriptor, start, std::min(length, sizeof start));
+  const std::size_t rest = length - kept;
+  if (readFully(descriptor, nullptr, rest) != rest) return FrameRead::Truncated;
+  try {
+    text.assign(start, kept);
+  } catch (const std::bad_alloc&) {
+    text.clear();  // not even its start: answered for no id
+  }
+  return why;
+}
+
 }  // namespace
 
-FrameRead readFrame(int descriptor, std::string& text) {
+FrameRead readFrame(int descriptor, std::string& text) noexcept {
   uint32_t length = 0;
   const std::size_t prefix = readFully(descriptor, reinterpret_cast<char*>(&length), sizeof length);
   if (prefix == 0) return FrameRead::End;
   if (prefix < sizeof length) return FrameRead::Truncated;
-  if (length > kMaxRequestFrame) {
-    text.resize(kOversizedFrameStart);
-    text.resize(readFully(descriptor, text.data(), text.size()));
-    const std::size_t rest = length - text.size();
-    return readFully(descriptor, nullptr, rest) == rest ? FrameRead::TooLarge : FrameRead::Truncated;
+  if (length > kMaxRequestFrame) return skipFrame(descriptor, length, text, FrameRead::TooLarge);
+  try {
+    text.resize(length);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(text);
+    return skipFrame(descriptor, length, text, FrameRead::NoMemory);
   }
-  text.resize(length);
   return readFully(descriptor, text.data(), length) == length ? FrameRead::Frame : FrameRead::Truncated;
 }
 

@@ -5,7 +5,8 @@ machine imposes them, from well below to above what the work needs:
   template: every run answers 0 with the signed document written, or 7, 33 or 34 (or, where
   npapi-host itself, the browser's side, had no memory for the template, says so);
 - the host taking a 100 MiB signing request (its page chose no certificate: 8 before anything
-  is decoded, or 7, or an error for its id), then a getVersion, which it answers.
+  is decoded, or 7), then a getVersion, which it answers; the request in parts as the
+  extension sends it, and in one frame (the host's reader then has no memory for it: 7).
 Never a signal, never an abort. Prints the table of limits and answers.
 Usage: address_space_limits.py NPAPI_HOST PLUGIN OVREL_STORE HOST"""
 import json
@@ -75,15 +76,20 @@ def read_answers(stream):
         answers.setdefault(message.get("id"), message.get("answer", message.get("error", message.get("data", "")[:2])))
 
 
-def host_run(host, document_hex, kilobytes):
+def request_frames(document_hex, in_parts, page):
+    if not in_parts:
+        return frame({"id": 1, "method": "signApproval", "args": ["CERT", document_hex], **page})
     parts = [document_hex[i:i + PART_CHARS] for i in range(0, len(document_hex), PART_CHARS)]
+    return frame({"id": 1, "method": "signApproval", "args": ["CERT", {"parts": len(parts)}], **page}) + b"".join(
+        frame({"id": 1, "part": index, "parts": len(parts), "data": data}) for index, data in enumerate(parts))
+
+
+def host_run(host, document_hex, kilobytes, in_parts):
     page = {"origin": "https://urzad.example", "tab": 1, "document": "d"}
     process = subprocess.Popen([host, "chrome-extension://bknhkijndcdbfllmdolacagncoppgjei/"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, preexec_fn=limited(kilobytes))
     try:
-        process.stdin.write(frame({"id": 1, "method": "signApproval", "args": ["CERT", {"parts": len(parts)}], **page}))
-        for index, data in enumerate(parts):
-            process.stdin.write(frame({"id": 1, "part": index, "parts": len(parts), "data": data}))
+        process.stdin.write(request_frames(document_hex, in_parts, page))
         process.stdin.write(frame({"id": 2, "method": "getVersion", "args": [], **page}))
         process.stdin.close()
     except BrokenPipeError:
@@ -110,11 +116,13 @@ def main(npapi_host, plugin, store_tool, host):
             failures += not fine
         with open(template, "rb") as source:
             document_hex = (source.read() * 2)[:50 * 1024 * 1024].hex().upper()
-        print(f"the host: a {len(document_hex) // (1024 * 1024)} MiB signing request, then getVersion")
-        for kilobytes in HOST_LIMITS_KB:
-            answer, fine = host_run(host, document_hex, kilobytes)
-            print(f"  ulimit -v {kilobytes:>9}: {answer}{'' if fine else '   <- FAIL'}")
-            failures += not fine
+        for in_parts in (True, False):
+            shape = "in 8 MiB parts" if in_parts else "in one frame"
+            print(f"the host: a {len(document_hex) // (1024 * 1024)} MiB signing request {shape}, then getVersion")
+            for kilobytes in HOST_LIMITS_KB:
+                answer, fine = host_run(host, document_hex, kilobytes, in_parts)
+                print(f"  ulimit -v {kilobytes:>9}: {answer}{'' if fine else '   <- FAIL'}")
+                failures += not fine
     return 1 if failures else 0
 
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -33,7 +35,10 @@ class HostLoop {
   // loop runs.
   void receive(std::string frame) { dispatcher.receive(std::move(frame)); }
 
-  void reportOversizedFrame(const std::string& start) { write(oversizedFrameError(start)); }
+  // A frame the reader did not take: over the limit, or no memory for it.
+  void reportUntakenFrame(const std::string& start, FrameRead why) {
+    write(why == FrameRead::TooLarge ? oversizedFrameError(start) : noMemoryFrameAnswer(start));
+  }
 
   // Cancels what waits and the window that is open; the host ends once the current request
   // has returned.
@@ -61,6 +66,36 @@ class HostLoop {
   bool quitting = false;
 };
 
+// The main thread's work for what the reader read.
+void hand(HostLoop& loop, MainThreadQueue& queue, FrameBacklog& backlog, FrameRead read, std::string frame) {
+  if (read != FrameRead::Frame) {
+    queue.post([&loop, read, start = std::move(frame)] { loop.reportUntakenFrame(start, read); });
+    return;
+  }
+  const std::size_t bytes = frame.size();
+  backlog.handedOver(bytes);
+  try {
+    queue.post([&loop, &backlog, bytes, frame = std::move(frame)]() mutable {
+      backlog.takenUp(bytes);
+      loop.receive(std::move(frame));
+    });
+  } catch (const std::bad_alloc&) {
+    backlog.takenUp(bytes);
+    throw;
+  }
+}
+
+// The host ends once the input has; the quit is posted until there is room for it.
+void endInput(HostLoop& loop, MainThreadQueue& queue) {
+  for (;;) {
+    try {
+      return queue.post([&loop] { loop.quit(); });
+    } catch (const std::bad_alloc&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
 // Reads frames until the input ends or `stop` becomes readable, while the backlog has room.
 void readFrames(HostLoop& loop, MainThreadQueue& queue, FrameBacklog& backlog, int stop) {
   while (backlog.waitForRoom()) {
@@ -69,18 +104,11 @@ void readFrames(HostLoop& loop, MainThreadQueue& queue, FrameBacklog& backlog, i
     if (watched[1].revents != 0) return;
     std::string frame;
     const FrameRead read = readFrame(STDIN_FILENO, frame);
-    if (read == FrameRead::Frame) {
-      const std::size_t bytes = frame.size();
-      backlog.handedOver(bytes);
-      queue.post([&loop, &backlog, bytes, frame = std::move(frame)]() mutable {
-        backlog.takenUp(bytes);
-        loop.receive(std::move(frame));
-      });
-    } else if (read == FrameRead::TooLarge) {
-      queue.post([&loop, start = std::move(frame)] { loop.reportOversizedFrame(start); });
-    } else {
-      queue.post([&loop] { loop.quit(); });
-      return;
+    if (read == FrameRead::End || read == FrameRead::Truncated) return endInput(loop, queue);
+    try {
+      hand(loop, queue, backlog, read, std::move(frame));
+    } catch (const std::bad_alloc&) {
+      // Not even room to hand it over: the frame is lost, and its call settles when the host ends.
     }
   }
 }

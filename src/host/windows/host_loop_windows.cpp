@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,7 @@ namespace {
 // dialog's own message loop dispatches window messages (not thread messages), so frames keep
 // arriving while a dialog is open.
 constexpr UINT kFrameMessage = WM_APP + 1;      // lParam: std::string* the window takes
-constexpr UINT kOversizedMessage = WM_APP + 2;  // lParam: std::string* of the frame's start
+constexpr UINT kUntakenMessage = WM_APP + 2;  // wParam: FrameRead; lParam: std::string* of the frame's start
 constexpr UINT kInputEndedMessage = WM_APP + 3;
 constexpr wchar_t kWindowClass[] = L"OvrelSignHostMessages";
 
@@ -36,7 +37,10 @@ class HostLoop {
     if (quitting && !dispatcher.serving()) PostQuitMessage(0);
   }
 
-  void reportOversizedFrame(const std::string& start) { writeFrame(channel, oversizedFrameError(start)); }
+  // A frame the reader did not take: over the limit, or no memory for it.
+  void reportUntakenFrame(const std::string& start, FrameRead why) {
+    writeFrame(channel, why == FrameRead::TooLarge ? oversizedFrameError(start) : noMemoryFrameAnswer(start));
+  }
 
   FrameBacklog backlog;
 
@@ -66,9 +70,9 @@ LRESULT CALLBACK messageProcedure(HWND window, UINT message, WPARAM wParam, LPAR
       loop->receive(std::move(frame));
       return 0;
     }
-    case kOversizedMessage: {
+    case kUntakenMessage: {
       const std::unique_ptr<std::string> start(reinterpret_cast<std::string*>(lParam));
-      loop->reportOversizedFrame(*start);
+      loop->reportUntakenFrame(*start, static_cast<FrameRead>(wParam));
       return 0;
     }
     case kInputEndedMessage:
@@ -84,15 +88,16 @@ void readFrames(HWND messages, FrameBacklog& backlog) {
   while (backlog.waitForRoom()) {
     std::string frame;
     const FrameRead read = readFrame(0, frame);
-    if (read == FrameRead::Frame) {
-      backlog.handedOver(frame.size());
-      PostMessageW(messages, kFrameMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(frame))));
-    } else if (read == FrameRead::TooLarge) {
-      PostMessageW(messages, kOversizedMessage, 0, reinterpret_cast<LPARAM>(new std::string(std::move(frame))));
-    } else {
+    if (read == FrameRead::End || read == FrameRead::Truncated) {
       PostMessageW(messages, kInputEndedMessage, 0, 0);
       return;
     }
+    const bool whole = read == FrameRead::Frame;
+    auto* handed = new (std::nothrow) std::string(std::move(frame));
+    if (handed == nullptr) continue;  // no room to hand it over: its call settles when the host ends
+    if (whole) backlog.handedOver(handed->size());
+    PostMessageW(messages, whole ? kFrameMessage : kUntakenMessage, static_cast<WPARAM>(read),
+                 reinterpret_cast<LPARAM>(handed));
   }
 }
 
@@ -110,7 +115,7 @@ HWND makeMessageWindow(HostLoop& loop) {
 // Frames posted but not served when the host ends are freed with their messages.
 void dropPendingFrames(HWND window) {
   MSG message;
-  while (PeekMessageW(&message, window, kFrameMessage, kOversizedMessage, PM_REMOVE)) {
+  while (PeekMessageW(&message, window, kFrameMessage, kUntakenMessage, PM_REMOVE)) {
     delete reinterpret_cast<std::string*>(message.lParam);
   }
 }
