@@ -162,9 +162,16 @@ class DigestSink : public CanonicalSink {
   EvpMdCtxPtr context;
 };
 
-// `text` with `content` added as the last child of the element at `span` named `qualifiedName`.
-std::string appendedInside(const std::string& text, const ElementSpan& span, const std::string& qualifiedName,
+// The element's name as the document writes it, its own prefix included.
+std::string writtenName(const xmlNode* element) {
+  return prefixOf(element->ns) + reinterpret_cast<const char*>(element->name);
+}
+
+// `text` with `content` added as the last child of `element`, whose bytes are at `span`; an
+// empty-element tag is opened, and closed with its own name.
+std::string appendedInside(const std::string& text, const xmlNode* element, const ElementSpan& span,
                            const std::string& content) {
+  const std::string qualifiedName = writtenName(element);
   const bool selfClosed = span.end >= 2 && text.compare(span.end - 2, 2, "/>") == 0;
   if (selfClosed) {
     return text.substr(0, span.end - 2) + ">" + content + "</" + qualifiedName + ">" + text.substr(span.end);
@@ -206,10 +213,13 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
   }
   unsignedProperties = childElement(qualifyingProperties, kXadesNamespace, "UnsignedProperties");
   unsignedSignatureProperties = childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
-  xadesPrefix = prefixOf(qualifyingProperties->ns);
-  const xmlNs* dsig = xmlSearchNsByHref(document.get(), const_cast<xmlNode*>(qualifyingProperties),
-                                        reinterpret_cast<const xmlChar*>(kDsigNamespace));
-  dsigPrefix = prefixOf(dsig);
+  // New elements take the prefixes in scope where they go: one may be bound anew below
+  // QualifyingProperties.
+  auto* insertion = const_cast<xmlNode*>(unsignedSignatureProperties != nullptr ? unsignedSignatureProperties
+                                         : unsignedProperties != nullptr        ? unsignedProperties
+                                                                                : qualifyingProperties);
+  xadesPrefix = prefixOf(xmlSearchNsByHref(document.get(), insertion, reinterpret_cast<const xmlChar*>(kXadesNamespace)));
+  dsigPrefix = prefixOf(xmlSearchNsByHref(document.get(), insertion, reinterpret_cast<const xmlChar*>(kDsigNamespace)));
 }
 
 Der SignatureDocument::signatureValueDigest(const EVP_MD* digest) const {
@@ -254,16 +264,16 @@ bool SignatureDocument::hasUnsignedProperty(const char* localName) const {
 std::string SignatureDocument::withUnsignedSignatureProperties(const std::string& properties) const {
   const std::string signatureProperties = xadesName("UnsignedSignatureProperties");
   if (unsignedSignatureProperties != nullptr) {
-    return appendedInside(text, spans.at(unsignedSignatureProperties), signatureProperties, properties);
+    return appendedInside(text, unsignedSignatureProperties, spans.at(unsignedSignatureProperties), properties);
   }
   const std::string wrapped = "<" + signatureProperties + ">" + properties + "</" + signatureProperties + ">";
   if (unsignedProperties != nullptr) {
     // UnsignedSignatureProperties comes first among the unsigned properties.
     const ElementSpan& span = spans.at(unsignedProperties);
-    if (text[span.startTagClose] != '>') return appendedInside(text, span, xadesName("UnsignedProperties"), wrapped);
+    if (text[span.startTagClose] != '>') return appendedInside(text, unsignedProperties, span, wrapped);
     return text.substr(0, span.startTagClose + 1) + wrapped + text.substr(span.startTagClose + 1);
   }
   const std::string unsignedName = xadesName("UnsignedProperties");
-  return appendedInside(text, spans.at(qualifyingProperties), xadesName("QualifyingProperties"),
+  return appendedInside(text, qualifyingProperties, spans.at(qualifyingProperties),
                         "<" + unsignedName + ">" + wrapped + "</" + unsignedName + ">");
 }

@@ -39,7 +39,8 @@ class SignatureDocument {
     return hasUnsignedProperty("CertificateValues") || hasUnsignedProperty("RevocationValues");
   }
 
-  // Qualified names for new elements as the document's scope at QualifyingProperties has them:
+  // Qualified names for new elements as the document's scope has them where they go (the
+  // deepest of QualifyingProperties, UnsignedProperties, UnsignedSignatureProperties there is):
   // "xades:SignatureTimeStamp", and for XML-DSig either "ds:CanonicalizationMethod" or a name
   // with its own declaration.
   std::string xadesName(const char* localName) const { return xadesPrefix + localName; }

@@ -132,6 +132,47 @@ TEST(SignatureDocumentNames, NewElementsUseThePrefixesInScopeOrDeclareTheirOwn) 
   EXPECT_EQ(otherPrefix.dsigStartTag("CanonicalizationMethod"), "<ds:CanonicalizationMethod xmlns:ds=\"" + kDsig + "\"");
 }
 
+// Documents whose unsigned properties are written in other prefixes than QualifyingProperties:
+// the new time-stamp is in the XAdES namespace, its method in XML-DSig's, and the document stays
+// well-formed.
+class OtherPrefixesBelow : public testing::TestWithParam<Placement> {};
+
+TEST_P(OtherPrefixesBelow, NewPropertiesLandInTheirNamespaces) {
+  const SignatureDocument document(signedDocument(GetParam().before));
+  const std::string property = "<" + document.xadesName("SignatureTimeStamp") + ">" +
+                               document.dsigStartTag("CanonicalizationMethod") + "/></" +
+                               document.xadesName("SignatureTimeStamp") + ">";
+  const std::string extended = document.withUnsignedSignatureProperties(property);
+  EXPECT_EQ(countIn(extended, "//xades:UnsignedProperties/xades:UnsignedSignatureProperties/xades:SignatureTimeStamp/"
+                              "ds:CanonicalizationMethod"),
+            1)
+      << extended;
+  EXPECT_NE(extended.find(GetParam().after), std::string::npos) << extended;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extension, OtherPrefixesBelow,
+    testing::Values(
+        Placement{"SelfClosedInAnotherPrefix",
+                  "<xades:QualifyingProperties>" + kSigned + "<u:UnsignedProperties xmlns:u=\"" + kXades +
+                      "\"/></xades:QualifyingProperties>",
+                  "</u:UnsignedSignatureProperties></u:UnsignedProperties>"},
+        Placement{"XadesPrefixBoundAnewBelow",
+                  "<xades:QualifyingProperties>" + kSigned + "<u:UnsignedProperties xmlns:u=\"" + kXades +
+                      "\" xmlns:xades=\"urn:other\"><u:UnsignedSignatureProperties/></u:UnsignedProperties>"
+                      "</xades:QualifyingProperties>",
+                  "<u:SignatureTimeStamp>"},
+        Placement{"XadesByDefaultBelow",
+                  "<xades:QualifyingProperties>" + kSigned + "<UnsignedProperties xmlns=\"" + kXades +
+                      "\"><UnsignedSignatureProperties></UnsignedSignatureProperties></UnsignedProperties>"
+                      "</xades:QualifyingProperties>",
+                  "<SignatureTimeStamp><ds:CanonicalizationMethod/></SignatureTimeStamp>"},
+        Placement{"DsigPrefixBoundAnewBelow",
+                  "<xades:QualifyingProperties>" + kSigned + "<xades:UnsignedProperties xmlns:ds=\"urn:other\">"
+                      "<xades:UnsignedSignatureProperties/></xades:UnsignedProperties></xades:QualifyingProperties>",
+                  "<xades:SignatureTimeStamp><ds:CanonicalizationMethod xmlns:ds=\"" + kDsig + "\"/>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Refusal {
   const char* name;
   std::string document;
