@@ -1,3 +1,4 @@
+#include "encoding/utc_time_text.h"
 #include "extend/signature_document.h"
 
 #include <libxml/SAX2.h>
@@ -208,9 +209,9 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
   keyInfo = childElement(signature, kDsigNamespace, "KeyInfo");
   qualifyingProperties = qualifyingPropertiesOf(signature);
   if (qualifyingProperties == nullptr) failNotExtendable("the signature has no XAdES QualifyingProperties");
-  if (childElement(qualifyingProperties, kXadesNamespace, "SignedProperties") == nullptr) {
-    failNotExtendable("the signature's QualifyingProperties have no SignedProperties");
-  }
+  const xmlNode* signedProperties = childElement(qualifyingProperties, kXadesNamespace, "SignedProperties");
+  if (signedProperties == nullptr) failNotExtendable("the signature's QualifyingProperties have no SignedProperties");
+  signedSignatureProperties = childElement(signedProperties, kXadesNamespace, "SignedSignatureProperties");
   unsignedProperties = childElement(qualifyingProperties, kXadesNamespace, "UnsignedProperties");
   unsignedSignatureProperties = childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
   // New elements take the prefixes in scope where they go: one may be bound anew below
@@ -228,6 +229,13 @@ Der SignatureDocument::signatureValueDigest(const EVP_MD* digest) const {
     failNotExtendable("the signature value cannot be written in Canonical XML");
   }
   return sink.finish();
+}
+
+std::optional<long long> SignatureDocument::signingTime() const {
+  const xmlNode* time = childElement(signedSignatureProperties, kXadesNamespace, "SigningTime");
+  if (time == nullptr) return std::nullopt;
+  XmlCharPtr text(xmlNodeGetContent(time));
+  return text ? xmlDateTimeSeconds(reinterpret_cast<const char*>(text.get())) : std::nullopt;
 }
 
 std::vector<X509Ptr> SignatureDocument::keyInfoCertificates() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@ class SignatureDocument {
 
   // The digest of ds:SignatureValue in Canonical XML 1.0, where it stands in the document.
   Der signatureValueDigest(const EVP_MD* digest) const;
+
+  // The signature's SigningTime in seconds since 1970; nothing when it has none it can read.
+  std::optional<long long> signingTime() const;
 
   // The certificates of ds:KeyInfo, the signer's first.
   std::vector<X509Ptr> keyInfoCertificates() const;
@@ -60,6 +64,7 @@ class SignatureDocument {
   const xmlNode* signatureValue = nullptr;
   const xmlNode* keyInfo = nullptr;
   const xmlNode* qualifyingProperties = nullptr;
+  const xmlNode* signedSignatureProperties = nullptr;
   const xmlNode* unsignedProperties = nullptr;
   const xmlNode* unsignedSignatureProperties = nullptr;
   std::string xadesPrefix;

@@ -1,6 +1,7 @@
 #include "extend/signature_extender.h"
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 
 #include "extend/certificate_sources.h"
@@ -116,6 +117,7 @@ std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome
     stamp = timeStamp(document, options, sources, outcome);
     added = signatureTimeStampElement(document, stamp.token);
   }
+  checkTimeStampTime(stamp, std::time(nullptr), document.signingTime(), options.signingTimeTolerance);
   if (options.level == ExtensionLevel::LT) added += validationData(document, stamp, options, sources, outcome);
   return document.withUnsignedSignatureProperties(added);
 }

@@ -19,6 +19,7 @@ struct ExtendOptions {
   const EVP_MD* digest = EVP_sha256();   // the time-stamp's imprint
   HttpLimits limits;
   std::string signatureId;               // the signature to extend; empty: the one top-level signature
+  long long signingTimeTolerance = 300;  // how far SigningTime (the signer's clock) may lie after the time-stamp
 };
 
 struct ExtendOutcome {

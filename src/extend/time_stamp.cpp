@@ -2,6 +2,9 @@
 
 #include <openssl/rand.h>
 
+#include <ctime>
+
+#include "encoding/utc_time_text.h"
 #include "extend/extend_failure.h"
 
 namespace {
@@ -19,6 +22,14 @@ Asn1IntegerPtr randomNonce() {
   bytes[0] &= 0x7f;  // a positive INTEGER
   BignumPtr number(BN_bin2bn(bytes, sizeof bytes, nullptr));
   return Asn1IntegerPtr(BN_to_ASN1_INTEGER(number.get(), nullptr));
+}
+
+long long secondsOf(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (ASN1_TIME_to_tm(time, &parts) != 1) failAnswer("carries a time that cannot be read");
+  return utcSeconds(parts.tm_year + 1900LL, static_cast<unsigned>(parts.tm_mon + 1), static_cast<unsigned>(parts.tm_mday),
+                    static_cast<unsigned>(parts.tm_hour), static_cast<unsigned>(parts.tm_min),
+                    static_cast<unsigned>(parts.tm_sec));
 }
 
 std::string timeText(const ASN1_GENERALIZEDTIME* time) {
@@ -119,6 +130,7 @@ TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& requ
   checkTimeStampingUnit(stamp.signer.get());
   checkSignature(response.get(), request.request.get(), trust);
   stamp.time = timeText(TS_TST_INFO_get_time(info));
+  stamp.genTime = secondsOf(TS_TST_INFO_get_time(info));
   return stamp;
 }
 
@@ -126,5 +138,27 @@ TimeStamp readTimeStampToken(const Der& token) {
   const unsigned char* in = token.data();
   Pkcs7Ptr parsed(d2i_PKCS7(nullptr, &in, static_cast<long>(token.size())));
   if (!parsed) failNotExtendable("the signature's time-stamp token cannot be read");
-  return describeToken(parsed.get());
+  TimeStamp stamp = describeToken(parsed.get());
+  std::unique_ptr<TS_TST_INFO, OpenSslDeleter<TS_TST_INFO_free>> info(PKCS7_to_TS_TST_INFO(parsed.get()));
+  if (!info) failNotExtendable("the signature's time-stamp token holds no time-stamp");
+  stamp.time = timeText(TS_TST_INFO_get_time(info.get()));
+  stamp.genTime = secondsOf(TS_TST_INFO_get_time(info.get()));
+  return stamp;
+}
+
+void checkTimeStampTime(const TimeStamp& stamp, long long now, std::optional<long long> signingTime,
+                        long long signingTimeTolerance) {
+  if (stamp.genTime > now + kClockSkewSeconds) {
+    failService("the time-stamp's time " + stamp.time + " lies ahead of this machine's clock");
+  }
+  const long long notBefore = secondsOf(X509_get0_notBefore(stamp.signer.get()));
+  const long long notAfter = secondsOf(X509_get0_notAfter(stamp.signer.get()));
+  if (stamp.genTime < notBefore || stamp.genTime > notAfter) {
+    failService("the time-stamp's time " + stamp.time + " lies outside the validity of " +
+                   subjectLine(stamp.signer.get()));
+  }
+  if (signingTime && stamp.genTime < *signingTime - signingTimeTolerance) {
+    failService("the time-stamp's time " + stamp.time + " lies before the signature's SigningTime by more than " +
+                   std::to_string(signingTimeTolerance) + " s");
+  }
 }

@@ -1,6 +1,7 @@
 // RFC 3161 time-stamps: the request for a digest and the checks of the authority's answer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct TimeStamp {
   X509Ptr signer;                      // the time-stamping unit's certificate
   std::vector<X509Ptr> certificates;   // every certificate the token carries
   std::string time;                    // its genTime, for messages
+  long long genTime = 0;               // the same in seconds since 1970
 };
 
 // Checks an authority's answer to `request` (status granted, the same imprint and nonce, a
@@ -27,5 +29,15 @@ struct TimeStamp {
 // `trust`); a service failure saying which check failed otherwise.
 TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& request, X509_STORE* trust);
 
-// The signer and certificates of a token already in a signature, without checking it again.
+// The signer, certificates and time of a token already in a signature.
 TimeStamp readTimeStampToken(const Der& token);
+
+// How far a time-stamp's time may lie ahead of this machine's clock.
+inline constexpr long long kClockSkewSeconds = 120;
+
+// The time-stamp's time is not ahead of `now` (beyond kClockSkewSeconds), lies within its
+// unit's certificate's validity, and is not before the signature's SigningTime (which the
+// signer's own clock gave) by more than `signingTimeTolerance` seconds; a validation failure
+// saying which otherwise.
+void checkTimeStampTime(const TimeStamp& stamp, long long now, std::optional<long long> signingTime,
+                        long long signingTimeTolerance);

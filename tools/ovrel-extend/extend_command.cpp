@@ -7,7 +7,7 @@
 const char kExtendUsage[] =
     "Usage: ovrel-extend --level T|LT [--tsa URL] [--tsa-ca FILE]... [--ca FILE]...\n"
     "                    [--digest sha256|sha384|sha512] [--timeout SECONDS] [--signature ID]\n"
-    "                    IN.xml OUT.xml\n"
+    "                    [--signing-time-tolerance SECONDS] IN.xml OUT.xml\n"
     "\n"
     "Extends the XAdES signature of IN.xml for the long term and writes the result to OUT.xml.\n"
     "Nothing that is signed changes: the added elements go into UnsignedSignatureProperties\n"
@@ -29,12 +29,12 @@ const char kExtendUsage[] =
     "  --signature ID the signature to extend, by its Id: one of several side by side, or a\n"
     "                 counter-signature. Without it the document must hold one signature\n"
     "                 (counter-signatures inside it aside).\n"
-    "  --signature ID the signature to extend, by its Id: one of several side by side, or a\n"
-    "                 counter-signature. Without it the document must hold one signature\n"
-    "                 (counter-signatures inside it aside).\n"
-    "\n"
+    "  --signing-time-tolerance S  how far the signature's SigningTime (the signer's own clock)\n"
+    "                 may lie after the time-stamp's time, in seconds (default 300).\n"    "\n"
     "Every answer is checked before it is used: the time-stamp's status, digest, nonce,\n"
-    "signature and time-stamping usage; each OCSP response's signature and responder, status\n"
+    "signature and time-stamping usage, and its time (not ahead of this machine's clock by more\n"
+    "than two minutes, within the unit's certificate's validity, not before SigningTime by\n"
+    "more than the tolerance; a time-stamp already in the signature too); each OCSP response's signature and responder, status\n"
     "good and currency; each CRL's signature and currency. OUT.xml is written only on success,\n"
     "whole or not at all.\n"
     "\n"
@@ -49,6 +49,10 @@ const EVP_MD* digestNamed(const std::string& name) {
   if (name == "sha384") return EVP_sha384();
   if (name == "sha512") return EVP_sha512();
   return nullptr;
+}
+
+bool isWholeNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool setOption(ExtendCommand& command, const std::string& name, const std::string& value) {
@@ -68,6 +72,8 @@ bool setOption(ExtendCommand& command, const std::string& name, const std::strin
   } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
     options.limits.totalSeconds = std::atol(value.c_str());
     options.limits.connectSeconds = std::min(options.limits.connectSeconds, options.limits.totalSeconds);
+  } else if (name == "--signing-time-tolerance" && isWholeNumber(value)) {
+    options.signingTimeTolerance = std::atol(value.c_str());
   } else {
     command.error = "bad option or value: " + name + " " + value;
     return false;
