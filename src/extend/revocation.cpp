@@ -2,12 +2,10 @@
 
 #include <openssl/pem.h>
 
+#include "extend/clock_skew.h"
 #include "extend/extend_failure.h"
 
 namespace {
-
-// Clock difference tolerated between this machine and a responder.
-constexpr long kClockSkewSeconds = 300;
 
 [[noreturn]] void failOcsp(const std::string& subject, const std::string& why) {
   failService("the OCSP response for " + subject + " " + why);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "extend/clock_skew.h"
 #include "extend/pki_handles.h"
 
 struct TimeStampRequest {
@@ -31,9 +32,6 @@ TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& requ
 
 // The signer, certificates and time of a token already in a signature.
 TimeStamp readTimeStampToken(const Der& token);
-
-// How far a time-stamp's time may lie ahead of this machine's clock.
-inline constexpr long long kClockSkewSeconds = 120;
 
 // The time-stamp's time is not ahead of `now` (beyond kClockSkewSeconds), lies within its
 // unit's certificate's validity, and is not before the signature's SigningTime (which the

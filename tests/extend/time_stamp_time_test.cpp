@@ -45,7 +45,7 @@ TEST_P(TimeStampTimes, AreCheckedAgainstTheClockTheUnitAndTheSigner) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TimeStampTimes,
     testing::Values(TimeCase{"Now", 0, -10, nullptr}, TimeCase{"WithoutSigningTime", 0, std::nullopt, nullptr},
-                    TimeCase{"AMinuteAheadWithinTheSkew", 60, 0, nullptr},
+                    TimeCase{"FourMinutesAheadWithinTheSkew", 240, 0, nullptr},
                     TimeCase{"TwoDaysAhead", 2 * 86400, 0, "ahead of this machine's clock"},
                     TimeCase{"BeforeTheUnitsCertificate", -2 * 3600, std::nullopt, "outside the validity of"},
                     TimeCase{"SignerClockTwoMinutesAhead", 0, 120, nullptr},

@@ -33,7 +33,7 @@ const char kExtendUsage[] =
     "                 may lie after the time-stamp's time, in seconds (default 300).\n"    "\n"
     "Every answer is checked before it is used: the time-stamp's status, digest, nonce,\n"
     "signature and time-stamping usage, and its time (not ahead of this machine's clock by more\n"
-    "than two minutes, within the unit's certificate's validity, not before SigningTime by\n"
+    "than five minutes, within the unit's certificate's validity, not before SigningTime by\n"
     "more than the tolerance; a time-stamp already in the signature too); each OCSP response's signature and responder, status\n"
     "good and currency; each CRL's signature and currency. OUT.xml is written only on success,\n"
     "whole or not at all.\n"
