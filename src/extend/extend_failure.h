@@ -20,7 +20,14 @@ class ExtendFailure : public std::runtime_error {
   FailureKind kind_;
 };
 
+// A certificate a responder or a CRL says is revoked: no other source is asked then.
+class RevokedCertificate : public ExtendFailure {
+ public:
+  explicit RevokedCertificate(const std::string& message) : ExtendFailure(FailureKind::Service, message) {}
+};
+
 [[noreturn]] inline void failService(const std::string& message) { throw ExtendFailure(FailureKind::Service, message); }
+[[noreturn]] inline void failRevoked(const std::string& message) { throw RevokedCertificate(message); }
 [[noreturn]] inline void failNotExtendable(const std::string& message) {
   throw ExtendFailure(FailureKind::NotExtendable, message);
 }

@@ -50,7 +50,7 @@ void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::s
   }
   if (status == V_OCSP_CERTSTATUS_REVOKED) {
     const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
-    failService("the OCSP responder says " + subject + " is revoked" + why);
+    failRevoked("the OCSP responder says " + subject + " is revoked" + why);
   }
   if (status != V_OCSP_CERTSTATUS_GOOD) failOcsp(subject, "gives the status " + std::string(OCSP_cert_status_str(status)));
   if (OCSP_check_validity(thisUpdate, nextUpdate, kClockSkewSeconds, -1) != 1) {
@@ -61,6 +61,13 @@ void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::s
 bool isCurrent(const X509_CRL* crl) {
   const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
   return X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) < 0 && (next == nullptr || X509_cmp_time(next, nullptr) > 0);
+}
+
+// The reason code of a CRL entry, or -1 where it gives none.
+int crlReasonOf(X509_REVOKED* entry) {
+  std::unique_ptr<ASN1_ENUMERATED, OpenSslDeleter<ASN1_ENUMERATED_free>> reason(
+      static_cast<ASN1_ENUMERATED*>(X509_REVOKED_get_ext_d2i(entry, NID_crl_reason, nullptr, nullptr)));
+  return reason ? static_cast<int>(ASN1_ENUMERATED_get(reason.get())) : -1;
 }
 
 X509CrlPtr parseCrl(const Der& bytes) {
@@ -107,6 +114,10 @@ Der checkCrl(const Der& bytes, X509* certificate, X509* issuer) {
   }
   if (!isCurrent(crl.get())) failService("the CRL for " + subject + " is not current");
   X509_REVOKED* entry = nullptr;
-  if (X509_CRL_get0_by_cert(crl.get(), &entry, certificate) == 1) failService("the CRL lists " + subject + " as revoked");
+  if (X509_CRL_get0_by_cert(crl.get(), &entry, certificate) == 1) {
+    const int reason = crlReasonOf(entry);
+    const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
+    failRevoked("the CRL of " + subjectLine(issuer) + " lists " + subject + " as revoked" + why);
+  }
   return derOf(crl.get(), i2d_X509_CRL);
 }

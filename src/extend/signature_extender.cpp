@@ -1,8 +1,9 @@
 #include "extend/signature_extender.h"
 
 #include <algorithm>
-#include <ctime>
 #include <chrono>
+#include <ctime>
+#include <functional>
 
 #include "extend/certificate_sources.h"
 #include "extend/extend_failure.h"
@@ -48,22 +49,43 @@ TimeStamp timeStamp(const SignatureDocument& document, const ExtendOptions& opti
   return stamp;
 }
 
-// An OCSP response where the certificate names a responder, else a CRL.
+// An OCSP response from the first of the certificate's responders that gives a good one, else
+// a CRL from the first of its distribution points that does. A revoked certificate ends the
+// run at once; a source that fails gives way to the next, and the last one's failure is told.
 void addRevocationData(X509* certificate, X509* issuer, const ExtendOptions& options, CertificateSources& sources,
                        RevocationData& data) {
   const std::string subject = subjectLine(certificate);
-  const std::vector<std::string> responders = accessUrls(certificate, AccessMethod::Ocsp);
-  if (!responders.empty()) {
-    const OcspQuery query = makeOcspQuery(certificate, issuer);
-    Der answer = httpPost(responders.front(), kOcspRequestType, query.der, options.limits, "the OCSP responder for " + subject);
-    checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject);
-    addOnce(data.ocspResponses, std::move(answer));
-    return;
+  std::string lastFailure = subject + " names neither an OCSP responder nor a CRL distribution point";
+  const auto tried = [&lastFailure](const std::function<void()>& attempt) {
+    try {
+      attempt();
+      return true;
+    } catch (const RevokedCertificate&) {
+      throw;
+    } catch (const ExtendFailure& failure) {
+      lastFailure = failure.what();
+      return false;
+    }
+  };
+  for (const std::string& responder : accessUrls(certificate, AccessMethod::Ocsp)) {
+    if (tried([&] {
+          const OcspQuery query = makeOcspQuery(certificate, issuer);
+          Der answer = httpPost(responder, kOcspRequestType, query.der, options.limits, "the OCSP responder for " + subject);
+          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject);
+          addOnce(data.ocspResponses, std::move(answer));
+        })) {
+      return;
+    }
   }
-  const std::vector<std::string> distributionPoints = crlUrls(certificate);
-  if (distributionPoints.empty()) failService(subject + " names neither an OCSP responder nor a CRL distribution point");
-  const Der crl = httpGet(distributionPoints.front(), options.limits, "the CRL distribution point of " + subject);
-  addOnce(data.crls, checkCrl(crl, certificate, issuer));
+  for (const std::string& point : crlUrls(certificate)) {
+    if (tried([&] {
+          const Der crl = httpGet(point, options.limits, "the CRL distribution point of " + subject);
+          addOnce(data.crls, checkCrl(crl, certificate, issuer));
+        })) {
+      return;
+    }
+  }
+  failService(lastFailure);
 }
 
 bool isAmong(const std::vector<X509*>& certificates, X509* certificate) {
@@ -86,7 +108,10 @@ std::string validationData(const SignatureDocument& document, const TimeStamp& s
   chains.push_back(sources.chainOf(keyInfo.front().get(), options.limits));
   chains.push_back(sources.chainOf(stamp.signer.get(), options.limits));
   for (const std::vector<X509Ptr>& chain : chains) {
-    if (chain.size() >= 2) addRevocationData(chain[0].get(), chain[1].get(), options, sources, revocation);
+    // Every certificate but the trust anchor, which ends the chain.
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      addRevocationData(chain[i].get(), chain[i + 1].get(), options, sources, revocation);
+    }
     for (const X509Ptr& certificate : chain) {
       if (isAmong(alreadyThere, certificate.get())) continue;
       alreadyThere.push_back(certificate.get());

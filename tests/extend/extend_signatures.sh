@@ -92,6 +92,17 @@ check_ocsp_values() {  # signed.xml expected-count
   done
 }
 
+# Each CRL verifies against the PKI's CAs: the root's for the sub CA, the sub CA's for a signer.
+check_crl_values() {  # signed.xml expected-count
+  local count i
+  count=$(values "$1" EncapsulatedCRLValue)
+  [[ $count -eq $2 ]] || fail "$1: $count CRL values, expected $2"
+  for ((i = 1; i <= count; i++)); do
+    openssl crl -inform DER -in "$work/value-$i.der" -CAfile <(cat "$pki/root.pem" "$pki/sub.pem") -noout 2>&1 |
+      grep -q "verify OK" || fail "$1: CRL value $i does not verify"
+  done
+}
+
 check_certificate_values() {  # signed.xml expected-count
   local count authority found i
   count=$(values "$1" EncapsulatedX509Certificate)
@@ -120,19 +131,19 @@ for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-e
     { fail "$name: LT: $(cat "$work/$name-lt.log")"; continue; }
   check_certificate_values "$work/$name-lt.xml" 3
   check_ocsp_values "$work/$name-lt.xml" 2
+  check_crl_values "$work/$name-lt.xml" 1
   only_added "$work/$name-t.xml" "$work/$name-lt.xml" || fail "$name: LT changed bytes outside what it added"
   verifies "$work/$name-lt.xml" "$signer" || fail "$name: LT no longer verifies"
   ((failures == before)) && echo "ok: $name: T and LT"
 done
 
-# LT straight from B-B, and a signer without OCSP: its CRL, the time-stamping unit's OCSP response.
+# LT straight from B-B, and a signer without OCSP: its CRL, the root's CRL for the sub CA, the
+# time-stamping unit's OCSP response.
 before=$failures
 if run_extend with-crl --level LT --tsa "$base/tsa" --ca "$pki/root.pem" --digest sha512 "$work/with-crl.xml" "$work/with-crl-lt.xml"; then
   check_time_stamp "$work/with-crl-lt.xml" sha512
   check_ocsp_values "$work/with-crl-lt.xml" 1
-  [[ $(values "$work/with-crl-lt.xml" EncapsulatedCRLValue) -eq 1 ]] &&
-    openssl crl -inform DER -in "$work/value-1.der" -CAfile <(cat "$pki/root.pem" "$pki/sub.pem") -noout 2>&1 | grep -q "verify OK" ||
-    fail "with-crl: no CRL that verifies"
+  check_crl_values "$work/with-crl-lt.xml" 2
   verifies "$work/with-crl-lt.xml" signer-crl || fail "with-crl: LT no longer verifies"
   ((failures == before)) && echo "ok: with-crl: LT from B-B, CRL and OCSP"
 else
@@ -202,5 +213,10 @@ expect_refusals \
   "2|not http or https|--level T --tsa ftp://127.0.0.1/tsa $work/rsa-sha256.xml" \
   "2|cannot read|--level T --tsa $base/tsa $work/missing.xml"
 "$extend" --help | grep -q "^Usage: ovrel-extend" || fail "--help"
+
+# Last, as it spoils the PKI for everything else: the sub CA revoked in its root's CRL.
+revoke_sub_ca_in_pki "$pki"
+expect_refusals \
+  "1|the CRL of CN=Test Root CA,O=Testowe Centrum,C=PL lists CN=Test Sub CA,O=Testowe Centrum,C=PL as revoked|--level LT --ca $pki/root.pem $work/rsa-sha256-t.xml"
 
 ((failures == 0)) && echo "every check passed" || { echo "$failures check(s) failed"; exit 1; }

@@ -1,11 +1,13 @@
 # A throw-away PKI for extending signatures, served by local_responders.mjs at BASE_URL:
-# a root CA, a sub CA that issues everything else, an OCSP signer it authorises, a
+# a root CA publishing a CRL for its sub CA (which names it as its distribution point, as
+# almost every real PKI does), a sub CA that issues everything else, an OCSP signer it authorises, a
 # certificate it does not authorise, a time-stamping unit, a certificate without the
 # time-stamping usage, and signers whose authority information access points at the
 # responders. Sourced by the tests and the demo.
 #   make_local_pki DIR BASE_URL
 #   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl    (DIR/NAME.pem and .key)
 #   revoke_in_pki DIR NAME                                    (OCSP and CRL say revoked)
+#   revoke_sub_ca_in_pki DIR                                  (the root's CRL lists the sub CA)
 
 # make_pki_certificate DIR NAME SUBJECT KEY-OPTIONS EXTENSIONS: issued by the sub CA.
 make_pki_certificate() {
@@ -31,32 +33,42 @@ pki_index_entry() {
 }
 
 pki_make_crl() {
-  local dir=$1
-  openssl ca -batch -config "$dir/ca.cnf" -gencrl -out "$dir/sub.crl.pem" 2>/dev/null
-  openssl crl -in "$dir/sub.crl.pem" -outform DER -out "$dir/sub.crl"
+  local dir=$1 issuer=${2:-sub}
+  openssl ca -batch -config "$dir/$issuer-ca.cnf" -gencrl -out "$dir/$issuer.crl.pem" 2>/dev/null
+  openssl crl -in "$dir/$issuer.crl.pem" -outform DER -out "$dir/$issuer.crl"
+}
+
+# openssl ca's configuration for ISSUER (root or sub): its database INDEX (the OCSP responder
+# reads the sub CA's), and CRLs current for DAYS.
+pki_ca_config() {
+  local dir=$1 issuer=$2 days=$3 index=$4
+  printf '[ca]\ndefault_ca=%s\n[%s]\ndatabase=%s/%s\ncrlnumber=%s/%s-crlnumber\ncertificate=%s/%s.pem\nprivate_key=%s/%s.key\ndefault_md=sha256\ndefault_crl_days=%s\n' \
+    "$issuer" "$issuer" "$dir" "$index" "$dir" "$issuer" "$dir" "$issuer" "$dir" "$issuer" "$days" >"$dir/$issuer-ca.cnf"
+  : >"$dir/$index"
+  echo 1000 >"$dir/$issuer-crlnumber"
 }
 
 make_local_pki() {
   local dir=$1 base=$2
   mkdir -p "$dir"
   echo "$base" >"$dir/base_url"
-  : >"$dir/index.txt"
-  echo 1000 >"$dir/crlnumber"
   echo 4096 >"$dir/serial"
   openssl req -utf8 -x509 -newkey rsa:2048 -nodes -days 60 -sha256 -keyout "$dir/root.key" -out "$dir/root.pem" \
     -subj "/C=PL/O=Testowe Centrum/CN=Test Root CA" -addext "basicConstraints=critical,CA:true" \
     -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
   openssl req -utf8 -new -newkey rsa:2048 -nodes -keyout "$dir/sub.key" -out "$dir/sub.csr" \
     -subj "/C=PL/O=Testowe Centrum/CN=Test Sub CA" 2>/dev/null
-  printf 'basicConstraints=critical,CA:true\nkeyUsage=critical,keyCertSign,cRLSign\nauthorityInfoAccess=caIssuers;URI:%s/files/root.der\n' \
-    "$base" >"$dir/sub.ext"
+  printf 'basicConstraints=critical,CA:true\nkeyUsage=critical,keyCertSign,cRLSign\nauthorityInfoAccess=caIssuers;URI:%s/files/root.der\ncrlDistributionPoints=URI:%s/files/root.crl\n' \
+    "$base" "$base" >"$dir/sub.ext"
   openssl x509 -req -in "$dir/sub.csr" -CA "$dir/root.pem" -CAkey "$dir/root.key" -set_serial 2 -days 60 -sha256 \
     -extfile "$dir/sub.ext" -out "$dir/sub.pem" 2>/dev/null
   rm -f "$dir/sub.csr" "$dir/sub.ext"
   openssl x509 -in "$dir/root.pem" -outform DER -out "$dir/root.der"
   openssl x509 -in "$dir/sub.pem" -outform DER -out "$dir/sub.der"
-  printf '[ca]\ndefault_ca=sub\n[sub]\ndatabase=%s/index.txt\ncrlnumber=%s/crlnumber\ncertificate=%s/sub.pem\nprivate_key=%s/sub.key\ndefault_md=sha256\ndefault_crl_days=1\n' \
-    "$dir" "$dir" "$dir" "$dir" >"$dir/ca.cnf"
+  pki_ca_config "$dir" sub 1 index.txt
+  pki_ca_config "$dir" root 30 root-index.txt  # a root's CRL for its sub CAs: monthly, as is usual
+  pki_index_entry "$dir" sub V >>"$dir/root-index.txt"
+  pki_make_crl "$dir" root
 
   local issuer="authorityInfoAccess=caIssuers;URI:$base/files/sub.der"
   make_pki_certificate "$dir" ocsp "/C=PL/O=Testowe Centrum/CN=Test OCSP" rsa:2048 \
@@ -95,4 +107,10 @@ revoke_in_pki() {
   pki_index_entry "$dir" "$name" R "$(date -u -d '-1 hour' +%y%m%d%H%M%SZ)" >>"$dir/index.next"
   mv "$dir/index.next" "$dir/index.txt"
   pki_make_crl "$dir"
+}
+
+revoke_sub_ca_in_pki() {
+  local dir=$1
+  pki_index_entry "$dir" sub R "$(date -u -d '-1 hour' +%y%m%d%H%M%SZ)" >"$dir/root-index.txt"
+  pki_make_crl "$dir" root
 }
