@@ -2,6 +2,10 @@
 
 #include <openssl/err.h>
 
+#include <ctime>
+
+#include "encoding/utc_time_text.h"
+
 std::string subjectLine(const X509* certificate) {
   BioPtr bio(BIO_new(BIO_s_mem()));
   // RFC 2253 order, with the name's own UTF-8 rather than escapes.
@@ -16,4 +20,12 @@ std::string openSslReason() {
   ERR_clear_error();
   const char* reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
   return reason != nullptr ? reason : "unknown reason";
+}
+
+std::optional<long long> secondsOf(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1) return std::nullopt;
+  return utcSeconds(parts.tm_year + 1900LL, static_cast<unsigned>(parts.tm_mon + 1), static_cast<unsigned>(parts.tm_mday),
+                    static_cast<unsigned>(parts.tm_hour), static_cast<unsigned>(parts.tm_min),
+                    static_cast<unsigned>(parts.tm_sec));
 }

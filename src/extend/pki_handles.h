@@ -5,6 +5,7 @@
 #include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,3 +49,6 @@ std::string subjectLine(const X509* certificate);
 
 // OpenSSL's last error as a short reason ("certificate has expired"), emptying its queue.
 std::string openSslReason();
+
+// An ASN.1 time in seconds since 1970; nothing when it cannot be read.
+std::optional<long long> secondsOf(const ASN1_TIME* time);

@@ -24,9 +24,10 @@ OcspBasicPtr successfulBasicResponse(const Der& answer, const std::string& subje
   return basic;
 }
 
-// The issuer itself, or a certificate it issued with the OCSP-signing usage (RFC 6960, 4.2.2.2).
-// OpenSSL's own check reports such a signer only as an untrusted root.
-void checkResponderAuthorised(OCSP_BASICRESP* basic, STACK_OF(X509) * untrusted, X509* issuer, const std::string& subject) {
+// The issuer itself, or a certificate it issued with the OCSP-signing usage (RFC 6960, 4.2.2.2);
+// the signer, for messages. OpenSSL's own check reports such a signer only as an untrusted root.
+X509* checkResponderAuthorised(OCSP_BASICRESP* basic, STACK_OF(X509) * untrusted, X509* issuer,
+                               const std::string& subject) {
   X509* signer = nullptr;
   if (OCSP_resp_get0_signer(basic, &signer, untrusted) != 1 || signer == nullptr) {
     failOcsp(subject, "names no certificate of its signer");
@@ -37,6 +38,7 @@ void checkResponderAuthorised(OCSP_BASICRESP* basic, STACK_OF(X509) * untrusted,
   if (X509_cmp(signer, issuer) != 0 && !delegated) {
     failOcsp(subject, "is signed by " + subjectLine(signer) + ", whom its issuer did not authorise to answer for it");
   }
+  return signer;
 }
 
 void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::string& subject) {
@@ -94,13 +96,19 @@ OcspQuery makeOcspQuery(X509* certificate, X509* issuer) {
 }
 
 void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
-                       const std::string& subject) {
+                       const std::string& subject, long long producedNotBefore) {
   OcspBasicPtr basic = successfulBasicResponse(answer, subject);
   // A responder that echoes no nonce (a pre-produced response) is accepted; a different one is not.
   if (OCSP_check_nonce(query.request.get(), basic.get()) == 0) failOcsp(subject, "carries another nonce than the request's");
-  checkResponderAuthorised(basic.get(), untrusted, query.issuer, subject);
-  if (OCSP_basic_verify(basic.get(), untrusted, trust, 0) != 1) failOcsp(subject, "does not verify: " + openSslReason());
+  X509* signer = checkResponderAuthorised(basic.get(), untrusted, query.issuer, subject);
+  if (OCSP_basic_verify(basic.get(), untrusted, trust, 0) != 1) {
+    failOcsp(subject, "signed by " + subjectLine(signer) + " does not verify: " + openSslReason());
+  }
   checkCertificateStatus(basic.get(), query.id.get(), subject);
+  const std::optional<long long> produced = secondsOf(OCSP_resp_get0_produced_at(basic.get()));
+  if (!produced || *produced < producedNotBefore) {
+    failOcsp(subject, "was produced before the signature's time-stamp (a responder's answer made in advance)");
+  }
 }
 
 Der checkCrl(const Der& bytes, X509* certificate, X509* issuer) {

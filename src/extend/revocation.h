@@ -19,9 +19,11 @@ OcspQuery makeOcspQuery(X509* certificate, X509* issuer);
 // Checks a responder's answer to `query` about `subject`'s certificate: successful, signed by
 // the issuer or a responder it authorised (chained to `trust`, with `untrusted` as
 // intermediates), the same nonce where it echoes one, status good, this-update not in the
-// future and next-update not past. A service failure saying which otherwise.
+// future and next-update not past, produced no earlier than `producedNotBefore` (the signature
+// time-stamp's time: only an answer made after it says the certificate was good then). A
+// service failure saying which otherwise.
 void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
-                       const std::string& subject);
+                       const std::string& subject, long long producedNotBefore);
 
 // Checks a CRL (DER or PEM) of `issuer` for `certificate`: its signature, this-update not in the
 // future, next-update not past, the certificate not listed. Returns its DER.

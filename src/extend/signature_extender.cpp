@@ -52,8 +52,8 @@ TimeStamp timeStamp(const SignatureDocument& document, const ExtendOptions& opti
 // An OCSP response from the first of the certificate's responders that gives a good one, else
 // a CRL from the first of its distribution points that does. A revoked certificate ends the
 // run at once; a source that fails gives way to the next, and the last one's failure is told.
-void addRevocationData(X509* certificate, X509* issuer, const ExtendOptions& options, CertificateSources& sources,
-                       RevocationData& data) {
+void addRevocationData(X509* certificate, X509* issuer, long long producedNotBefore, const ExtendOptions& options,
+                       CertificateSources& sources, RevocationData& data) {
   const std::string subject = subjectLine(certificate);
   std::string lastFailure = subject + " names neither an OCSP responder nor a CRL distribution point";
   const auto tried = [&lastFailure](const std::function<void()>& attempt) {
@@ -71,7 +71,7 @@ void addRevocationData(X509* certificate, X509* issuer, const ExtendOptions& opt
     if (tried([&] {
           const OcspQuery query = makeOcspQuery(certificate, issuer);
           Der answer = httpPost(responder, kOcspRequestType, query.der, options.limits, "the OCSP responder for " + subject);
-          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject);
+          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject, producedNotBefore);
           addOnce(data.ocspResponses, std::move(answer));
         })) {
       return;
@@ -110,7 +110,7 @@ std::string validationData(const SignatureDocument& document, const TimeStamp& s
   for (const std::vector<X509Ptr>& chain : chains) {
     // Every certificate but the trust anchor, which ends the chain.
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-      addRevocationData(chain[i].get(), chain[i + 1].get(), options, sources, revocation);
+      addRevocationData(chain[i].get(), chain[i + 1].get(), stamp.genTime, options, sources, revocation);
     }
     for (const X509Ptr& certificate : chain) {
       if (isAmong(alreadyThere, certificate.get())) continue;

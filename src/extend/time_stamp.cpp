@@ -2,9 +2,6 @@
 
 #include <openssl/rand.h>
 
-#include <ctime>
-
-#include "encoding/utc_time_text.h"
 #include "extend/extend_failure.h"
 
 namespace {
@@ -24,12 +21,10 @@ Asn1IntegerPtr randomNonce() {
   return Asn1IntegerPtr(BN_to_ASN1_INTEGER(number.get(), nullptr));
 }
 
-long long secondsOf(const ASN1_TIME* time) {
-  std::tm parts{};
-  if (ASN1_TIME_to_tm(time, &parts) != 1) failAnswer("carries a time that cannot be read");
-  return utcSeconds(parts.tm_year + 1900LL, static_cast<unsigned>(parts.tm_mon + 1), static_cast<unsigned>(parts.tm_mday),
-                    static_cast<unsigned>(parts.tm_hour), static_cast<unsigned>(parts.tm_min),
-                    static_cast<unsigned>(parts.tm_sec));
+long long readTime(const ASN1_TIME* time) {
+  const std::optional<long long> seconds = secondsOf(time);
+  if (!seconds) failAnswer("carries a time that cannot be read");
+  return *seconds;
 }
 
 std::string timeText(const ASN1_GENERALIZEDTIME* time) {
@@ -97,7 +92,14 @@ void checkSignature(TS_RESP* response, TS_REQ* request, X509_STORE* trust) {
   TS_VERIFY_CTX_add_flags(context.get(), TS_VFY_SIGNATURE);
   X509_STORE_up_ref(trust);
   TS_VERIFY_CTX_set_store(context.get(), trust);
-  if (TS_RESP_verify_response(context.get(), response) != 1) failAnswer("does not verify: " + openSslReason());
+  if (TS_RESP_verify_response(context.get(), response) != 1) {
+    X509* signer = nullptr;
+    PKCS7* token = TS_RESP_get_token(response);
+    X509BorrowedStackPtr signers(token != nullptr ? PKCS7_get0_signers(token, nullptr, 0) : nullptr);
+    if (signers && sk_X509_num(signers.get()) == 1) signer = sk_X509_value(signers.get(), 0);
+    const std::string by = signer != nullptr ? ", signed by " + subjectLine(signer) + "," : "";
+    failAnswer(by + " does not verify: " + openSslReason());
+  }
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& requ
   checkTimeStampingUnit(stamp.signer.get());
   checkSignature(response.get(), request.request.get(), trust);
   stamp.time = timeText(TS_TST_INFO_get_time(info));
-  stamp.genTime = secondsOf(TS_TST_INFO_get_time(info));
+  stamp.genTime = readTime(TS_TST_INFO_get_time(info));
   return stamp;
 }
 
@@ -142,7 +144,7 @@ TimeStamp readTimeStampToken(const Der& token) {
   std::unique_ptr<TS_TST_INFO, OpenSslDeleter<TS_TST_INFO_free>> info(PKCS7_to_TS_TST_INFO(parsed.get()));
   if (!info) failNotExtendable("the signature's time-stamp token holds no time-stamp");
   stamp.time = timeText(TS_TST_INFO_get_time(info.get()));
-  stamp.genTime = secondsOf(TS_TST_INFO_get_time(info.get()));
+  stamp.genTime = readTime(TS_TST_INFO_get_time(info.get()));
   return stamp;
 }
 
@@ -151,8 +153,8 @@ void checkTimeStampTime(const TimeStamp& stamp, long long now, std::optional<lon
   if (stamp.genTime > now + kClockSkewSeconds) {
     failService("the time-stamp's time " + stamp.time + " lies ahead of this machine's clock");
   }
-  const long long notBefore = secondsOf(X509_get0_notBefore(stamp.signer.get()));
-  const long long notAfter = secondsOf(X509_get0_notAfter(stamp.signer.get()));
+  const long long notBefore = readTime(X509_get0_notBefore(stamp.signer.get()));
+  const long long notAfter = readTime(X509_get0_notAfter(stamp.signer.get()));
   if (stamp.genTime < notBefore || stamp.genTime > notAfter) {
     failService("the time-stamp's time " + stamp.time + " lies outside the validity of " +
                    subjectLine(stamp.signer.get()));
