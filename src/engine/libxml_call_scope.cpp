@@ -2,6 +2,7 @@
 
 #include <libxml/parserInternals.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -10,7 +11,9 @@
 
 namespace {
 
-thread_local unsigned long memoryFailures = 0;
+// One count for the process, not one per thread: a thread-local gives the plugin library a TLS
+// block of its own, on which LeakSanitizer's scan at exit crashes once the library is unloaded.
+std::atomic<unsigned long> memoryFailures{0};
 
 // Messages are dropped; running out of memory is counted.
 void noteStructuredMessage(void*, xmlErrorPtr error) {

@@ -10,6 +10,7 @@
 #include <libxml/xmlmemory.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -142,6 +143,12 @@ TEST_P(AllocationFailure, EveryAllocationOfASignatureFailingAnswersNoMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, AllocationFailure,
-                         ::testing::Values("faktura-exclusive-rsa.xml", "enveloped.xml", "object-by-id.xml"));
+                         ::testing::Values("faktura-exclusive-rsa.xml", "enveloped.xml", "object-by-id.xml"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name = name.substr(0, name.find('.'));
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
