@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         readTimeStampToken(answer);
         break;
       case 2:
-        checkOcspResponse(answer, askings.ocsp, askings.trust.get(), nullptr, "the fuzzed certificate");
+        checkOcspResponse(answer, askings.ocsp, askings.trust.get(), nullptr, "the fuzzed certificate", 0);
         break;
       default:
         checkCrl(answer, askings.subject.get(), askings.issuer.get());
