@@ -24,6 +24,7 @@ class AcceptanceDelay : public QObject {
     // Every button too: a focused button would take Return or Space for itself.
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) this->controls.emplace_back(button);
     for (QWidget* control : this->controls) control->setEnabled(false);
+    window->setWindowRole(QString());  // not taking keys until armed
     quiet.setSingleShot(true);
     quiet.setInterval(kAcceptanceDelayMilliseconds);
     connect(&quiet, &QTimer::timeout, this, [this] { arm(); });

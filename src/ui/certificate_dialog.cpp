@@ -105,6 +105,7 @@ CertificateDialog::CertificateDialog()
 
   connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  markAcceptingKeys(this);  // the plugin's dialog takes keys at once; the host's delays them
 }
 
 void CertificateDialog::attachContext(const CryptoContext* attached) { context = attached; }
