@@ -2,10 +2,8 @@
 
 #include <openssl/pem.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "extend/extend_failure.h"
+#include "platform/whole_files.h"
 
 namespace {
 
@@ -20,9 +18,9 @@ std::string uriOf(const GENERAL_NAME* name) {
 }
 
 Der readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ExtendFailure(FailureKind::Usage, "cannot read " + path);
-  return Der(std::istreambuf_iterator<char>(file), {});
+  std::string text;
+  if (!readWholeFile(path, text)) throw ExtendFailure(FailureKind::Usage, "cannot read " + path);
+  return Der(text.begin(), text.end());
 }
 
 }  // namespace
