@@ -4,6 +4,9 @@
 inline constexpr char kDsigNamespace[] = "http://www.w3.org/2000/09/xmldsig#";
 inline constexpr char kXadesNamespace[] = "http://uri.etsi.org/01903/v1.3.2#";
 inline constexpr char kXadesPrefix[] = "xades";
+// Archive time-stamps and their validation data.
+inline constexpr char kXades141Namespace[] = "http://uri.etsi.org/01903/v1.4.1#";
+inline constexpr char kXades141Prefix[] = "xades141";
 
 inline constexpr char kSha1DigestUri[] = "http://www.w3.org/2000/09/xmldsig#sha1";
 inline constexpr char kSha256DigestUri[] = "http://www.w3.org/2001/04/xmlenc#sha256";

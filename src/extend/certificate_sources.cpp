@@ -7,8 +7,9 @@
 
 namespace {
 
-// Chains longer than this are not followed through caIssuers URLs.
+// Chains longer than this are not followed, and no more issuers than this are fetched for one.
 constexpr int kMaximumChainLength = 8;
+constexpr int kMaximumIssuerFetches = 4;
 
 std::string uriOf(const GENERAL_NAME* name) {
   if (name->type != GEN_URI) return {};
@@ -73,8 +74,9 @@ std::vector<std::string> crlUrls(X509* certificate) {
 
 bool isSelfIssued(X509* certificate) { return X509_check_issued(certificate, certificate) == X509_V_OK; }
 
-CertificateSources::CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles)
-    : store(X509_STORE_new()), untrusted(sk_X509_new_null()) {
+CertificateSources::CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles,
+                                       bool fetchIssuers)
+    : store(X509_STORE_new()), untrusted(sk_X509_new_null()), fetchIssuers(fetchIssuers) {
   if (!store || !untrusted) failService("no certificate store could be made");
   X509_STORE_set_default_paths(store.get());
   // A --tsa-ca may be an intermediate: it is trusted as given.
@@ -106,9 +108,9 @@ X509* CertificateSources::issuerInPool(X509* certificate) const {
   return nullptr;
 }
 
-void CertificateSources::fetchIssuer(X509* certificate, const HttpLimits& limits) {
+void CertificateSources::fetchIssuer(X509* certificate, const HttpSettings& http) {
   for (const std::string& url : accessUrls(certificate, AccessMethod::CaIssuers)) {
-    X509Ptr issuer = parseCertificate(httpGet(url, limits, "the issuer certificate of " + subjectLine(certificate)));
+    X509Ptr issuer = parseCertificate(httpGet(url, http, "the issuer certificate of " + subjectLine(certificate)));
     if (issuer && X509_check_issued(issuer.get(), certificate) == X509_V_OK) {
       addToPool(issuer.get());
       return;
@@ -116,10 +118,11 @@ void CertificateSources::fetchIssuer(X509* certificate, const HttpLimits& limits
   }
 }
 
-std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpLimits& limits) {
+std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpSettings& http, std::optional<long long> at) {
   X509* current = leaf;
+  int fetches = 0;
   for (int length = 0; length < kMaximumChainLength && !isSelfIssued(current); ++length) {
-    if (issuerInPool(current) == nullptr) fetchIssuer(current, limits);
+    if (issuerInPool(current) == nullptr && fetchIssuers && fetches++ < kMaximumIssuerFetches) fetchIssuer(current, http);
     X509* issuer = issuerInPool(current);
     if (issuer == nullptr) break;  // the store may hold it
     current = issuer;
@@ -128,8 +131,11 @@ std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpLimits& l
   if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1) {
     failService("the chain of " + subjectLine(leaf) + " could not be checked");
   }
+  if (at) X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(*at));
   if (X509_verify_cert(context.get()) != 1) {
-    failService("the certificate chain of " + subjectLine(leaf) + " does not verify: " +
+    X509* failing = X509_STORE_CTX_get_current_cert(context.get());
+    const std::string where = failing != nullptr && X509_cmp(failing, leaf) != 0 ? " (at " + subjectLine(failing) + ")" : "";
+    failService("the certificate chain of " + subjectLine(leaf) + " does not verify" + where + ": " +
                 X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
   }
   X509StackPtr chain(X509_STORE_CTX_get1_chain(context.get()));

@@ -3,6 +3,7 @@
 // CRL distribution points).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,26 @@ bool isSelfIssued(X509* certificate);
 class CertificateSources {
  public:
   // Anchors: the system's trust store, every certificate of `trustedFiles` and the
-  // self-issued ones of `caFiles`; the others of `caFiles` join the pool.
-  CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles);
+  // self-issued ones of `caFiles`; the others of `caFiles` join the pool. With
+  // `fetchIssuers`, an issuer missing from the pool is fetched from the caIssuers URL of the
+  // certificate it issued (a few hops at most); what comes is trusted only through the chain.
+  CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles,
+                     bool fetchIssuers);
 
   X509_STORE* trust() const { return store.get(); }
   STACK_OF(X509) * pool() const { return untrusted.get(); }
   void addToPool(X509* certificate);
 
-  // The chain from `leaf` to its trust anchor, anchor included, issuers missing from the pool
-  // fetched from caIssuers URLs; a service failure saying why when it does not verify.
-  std::vector<X509Ptr> chainOf(X509* leaf, const HttpLimits& limits);
+  // The chain from `leaf` to its trust anchor, anchor included, validated at `at` (seconds
+  // since 1970; now when not given); a service failure naming the certificate and OpenSSL's
+  // reason when it does not verify.
+  std::vector<X509Ptr> chainOf(X509* leaf, const HttpSettings& http, std::optional<long long> at = std::nullopt);
 
  private:
   X509* issuerInPool(X509* certificate) const;
-  void fetchIssuer(X509* certificate, const HttpLimits& limits);
+  void fetchIssuer(X509* certificate, const HttpSettings& http);
 
   X509StorePtr store;
   X509StackPtr untrusted;
+  bool fetchIssuers;
 };

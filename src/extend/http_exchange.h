@@ -7,11 +7,13 @@
 
 #include "extend/pki_handles.h"
 
-struct HttpLimits {
+// libcurl honours the proxy variables (http_proxy, https_proxy, no_proxy) as it always does.
+struct HttpSettings {
   long connectSeconds = 10;
   long totalSeconds = 30;
   std::size_t maximumBytes = std::size_t{4} << 20;
   long maximumRedirects = 2;
+  std::string tlsCaFile;  // certificates trusted for https instead of the system's; empty: the system's
 };
 
 // Process-wide libcurl state for the lifetime of one object; the tool makes one in main.
@@ -25,9 +27,9 @@ class HttpSession {
 
 // The body of a 2xx answer. Anything else is a service failure whose message starts with
 // `service` ("the time-stamping authority") and names the URL and what went wrong.
-Der httpPost(const std::string& url, const std::string& contentType, const Der& body, const HttpLimits& limits,
+Der httpPost(const std::string& url, const std::string& contentType, const Der& body, const HttpSettings& http,
              const std::string& service);
-Der httpGet(const std::string& url, const HttpLimits& limits, const std::string& service);
+Der httpGet(const std::string& url, const HttpSettings& http, const std::string& service);
 
 // True for an http:// or https:// URL, the only ones the extension follows.
 bool isHttpUrl(const std::string& url);

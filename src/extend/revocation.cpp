@@ -60,9 +60,12 @@ void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::s
   }
 }
 
-bool isCurrent(const X509_CRL* crl) {
+// Issued by `issuedBy` (a CRL issued later says nothing of the certificate then) and not yet
+// replaced now.
+bool isCurrent(const X509_CRL* crl, long long issuedBy) {
+  const std::optional<long long> thisUpdate = secondsOf(X509_CRL_get0_lastUpdate(crl));
   const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
-  return X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) < 0 && (next == nullptr || X509_cmp_time(next, nullptr) > 0);
+  return thisUpdate && *thisUpdate <= issuedBy && (next == nullptr || X509_cmp_time(next, nullptr) > 0);
 }
 
 // The reason code of a CRL entry, or -1 where it gives none.
@@ -111,7 +114,7 @@ void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* tr
   }
 }
 
-Der checkCrl(const Der& bytes, X509* certificate, X509* issuer) {
+Der checkCrl(const Der& bytes, X509* certificate, X509* issuer, long long issuedBy) {
   const std::string subject = subjectLine(certificate);
   X509CrlPtr crl = parseCrl(bytes);
   if (!crl) failService("the CRL for " + subject + " cannot be read");
@@ -120,12 +123,14 @@ Der checkCrl(const Der& bytes, X509* certificate, X509* issuer) {
       X509_CRL_verify(crl.get(), key) != 1) {
     failService("the CRL for " + subject + " is not signed by its issuer");
   }
-  if (!isCurrent(crl.get())) failService("the CRL for " + subject + " is not current");
   X509_REVOKED* entry = nullptr;
   if (X509_CRL_get0_by_cert(crl.get(), &entry, certificate) == 1) {
     const int reason = crlReasonOf(entry);
     const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
     failRevoked("the CRL of " + subjectLine(issuer) + " lists " + subject + " as revoked" + why);
+  }
+  if (!isCurrent(crl.get(), issuedBy)) {
+    failService("the CRL for " + subject + " is not current (issued after the time-stamp, or its next update is past)");
   }
   return derOf(crl.get(), i2d_X509_CRL);
 }

@@ -25,6 +25,7 @@ OcspQuery makeOcspQuery(X509* certificate, X509* issuer);
 void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
                        const std::string& subject, long long producedNotBefore);
 
-// Checks a CRL (DER or PEM) of `issuer` for `certificate`: its signature, this-update not in the
-// future, next-update not past, the certificate not listed. Returns its DER.
-Der checkCrl(const Der& crl, X509* certificate, X509* issuer);
+// Checks a CRL (DER or PEM) of `issuer` for `certificate`: its signature, the certificate not
+// listed, this-update no later than `issuedBy` (the time-stamp's time: a root's CRL is often
+// monthly, and the one current then serves), next-update not past. Returns its DER.
+Der checkCrl(const Der& crl, X509* certificate, X509* issuer, long long issuedBy);

@@ -1,4 +1,3 @@
-#include "encoding/utc_time_text.h"
 #include "extend/signature_document.h"
 
 #include <libxml/SAX2.h>
@@ -7,10 +6,14 @@
 
 #include <cstring>
 
+#include "encoding/utc_time_text.h"
 #include "engine/canonical_xml.h"
 #include "engine/signature_uris.h"
 #include "extend/extend_failure.h"
-#include "platform/linux/base64_text.h"
+#include "validation/digest_sink.h"
+#include "validation/node_set.h"
+#include "validation/validation_problem.h"
+#include "validation/xades_elements.h"
 
 namespace {
 
@@ -67,14 +70,6 @@ bool isElement(const xmlNode* node, const char* namespaceUri, const char* localN
          std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
 }
 
-const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, const char* localName) {
-  if (parent == nullptr) return nullptr;
-  for (const xmlNode* child = parent->children; child != nullptr; child = child->next) {
-    if (isElement(child, namespaceUri, localName)) return child;
-  }
-  return nullptr;
-}
-
 // Every ds:Signature of the document, without recursion (documents may be deep).
 std::vector<const xmlNode*> signaturesOf(const xmlDoc* document) {
   std::vector<const xmlNode*> found;
@@ -126,42 +121,30 @@ const xmlNode* chosenSignature(const std::vector<const xmlNode*>& signatures, co
   return topLevel.front();
 }
 
-const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
-  for (const xmlNode* object = signature->children; object != nullptr; object = object->next) {
-    if (!isElement(object, kDsigNamespace, "Object")) continue;
-    if (const xmlNode* properties = childElement(object, kXadesNamespace, "QualifyingProperties")) return properties;
-  }
-  return nullptr;
-}
-
-// The bytes of an element's base64 text; empty when it is not base64.
 Der base64ContentOf(const xmlNode* element) {
-  const XmlCharPtr content(xmlNodeGetContent(element));
-  const std::string bytes = decodeBase64Text(content ? reinterpret_cast<const char*>(content.get()) : "");
+  const std::string bytes = base64Content(element);
   return Der(bytes.begin(), bytes.end());
 }
+
+void addCertificatesOf(const xmlNode* certificateValues, std::vector<X509Ptr>& certificates) {
+  for (const xmlNode* value = certificateValues != nullptr ? certificateValues->children : nullptr; value != nullptr;
+       value = value->next) {
+    if (!isElement(value, kXadesNamespace, "EncapsulatedX509Certificate")) continue;
+    const Der der = base64ContentOf(value);
+    const unsigned char* in = der.data();
+    if (X509Ptr certificate{d2i_X509(nullptr, &in, static_cast<long>(der.size()))}) certificates.push_back(std::move(certificate));
+  }
+}
+
+std::string prefixInScope(xmlDoc* document, const xmlNode* element, const char* namespaceUri);
 
 std::string prefixOf(const xmlNs* ns) {
   return ns != nullptr && ns->prefix != nullptr ? reinterpret_cast<const char*>(ns->prefix) + std::string(":") : "";
 }
 
-class DigestSink : public CanonicalSink {
- public:
-  explicit DigestSink(const EVP_MD* digest) : context(EVP_MD_CTX_new()) {
-    if (!context || EVP_DigestInit_ex(context.get(), digest, nullptr) != 1) failService("the digest cannot be made");
-  }
-  void write(std::string_view piece) override { EVP_DigestUpdate(context.get(), piece.data(), piece.size()); }
-  Der finish() {
-    Der value(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), value.data(), &length);
-    value.resize(length);
-    return value;
-  }
-
- private:
-  EvpMdCtxPtr context;
-};
+std::string prefixInScope(xmlDoc* document, const xmlNode* element, const char* namespaceUri) {
+  return prefixOf(xmlSearchNsByHref(document, const_cast<xmlNode*>(element), reinterpret_cast<const xmlChar*>(namespaceUri)));
+}
 
 // The element's name as the document writes it, its own prefix included.
 std::string writtenName(const xmlNode* element) {
@@ -204,9 +187,9 @@ SignatureDocument::SignatureDocument(std::string documentText, const std::string
 
 void SignatureDocument::findSignature(const std::string& signatureId) {
   const xmlNode* signature = chosenSignature(signaturesOf(document.get()), signatureId);
+  signatureElement = signature;
   signatureValue = childElement(signature, kDsigNamespace, "SignatureValue");
   if (signatureValue == nullptr) failNotExtendable("the signature has no ds:SignatureValue");
-  keyInfo = childElement(signature, kDsigNamespace, "KeyInfo");
   qualifyingProperties = qualifyingPropertiesOf(signature);
   if (qualifyingProperties == nullptr) failNotExtendable("the signature has no XAdES QualifyingProperties");
   const xmlNode* signedProperties = childElement(qualifyingProperties, kXadesNamespace, "SignedProperties");
@@ -216,16 +199,17 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
   unsignedSignatureProperties = childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
   // New elements take the prefixes in scope where they go: one may be bound anew below
   // QualifyingProperties.
-  auto* insertion = const_cast<xmlNode*>(unsignedSignatureProperties != nullptr ? unsignedSignatureProperties
-                                         : unsignedProperties != nullptr        ? unsignedProperties
-                                                                                : qualifyingProperties);
-  xadesPrefix = prefixOf(xmlSearchNsByHref(document.get(), insertion, reinterpret_cast<const xmlChar*>(kXadesNamespace)));
-  dsigPrefix = prefixOf(xmlSearchNsByHref(document.get(), insertion, reinterpret_cast<const xmlChar*>(kDsigNamespace)));
+  const xmlNode* insertion = unsignedSignatureProperties != nullptr ? unsignedSignatureProperties
+                             : unsignedProperties != nullptr        ? unsignedProperties
+                                                                    : qualifyingProperties;
+  xadesPrefix = prefixInScope(document.get(), insertion, kXadesNamespace);
+  dsigPrefix = prefixInScope(document.get(), insertion, kDsigNamespace);
+  xades141Prefix = prefixInScope(document.get(), insertion, kXades141Namespace);
 }
 
-Der SignatureDocument::signatureValueDigest(const EVP_MD* digest) const {
+Der SignatureDocument::signatureValueDigest(const EVP_MD* digest, const Canonicalization& method) const {
   DigestSink sink(digest);
-  if (!writeCanonicalSubtree(signatureValue, Canonicalization{}, sink)) {
+  if (!writeCanonicalElement(document.get(), signatureValue, method, sink)) {
     failNotExtendable("the signature value cannot be written in Canonical XML");
   }
   return sink.finish();
@@ -238,31 +222,48 @@ std::optional<long long> SignatureDocument::signingTime() const {
   return text ? xmlDateTimeSeconds(reinterpret_cast<const char*>(text.get())) : std::nullopt;
 }
 
-std::vector<X509Ptr> SignatureDocument::keyInfoCertificates() const {
-  std::vector<X509Ptr> certificates;
-  for (const xmlNode* data = keyInfo != nullptr ? keyInfo->children : nullptr; data != nullptr; data = data->next) {
-    if (!isElement(data, kDsigNamespace, "X509Data")) continue;
-    for (const xmlNode* item = data->children; item != nullptr; item = item->next) {
-      if (!isElement(item, kDsigNamespace, "X509Certificate")) continue;
-      const Der der = base64ContentOf(item);
-      const unsigned char* in = der.data();
-      X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(der.size())));
-      if (!certificate) failNotExtendable("a certificate in the signature's KeyInfo cannot be read");
-      certificates.push_back(std::move(certificate));
+Der encapsulatedTimeStamp(const xmlNode* timeStamp) {
+  const xmlNode* token = childElement(timeStamp, kXadesNamespace, "EncapsulatedTimeStamp");
+  return token != nullptr ? base64ContentOf(token) : Der();
+}
+
+const xmlNode* SignatureDocument::firstSignatureTimeStamp() const {
+  return childElement(unsignedSignatureProperties, kXadesNamespace, "SignatureTimeStamp");
+}
+
+std::vector<const xmlNode*> SignatureDocument::archiveTimeStamps() const {
+  std::vector<const xmlNode*> found;
+  for (const xmlNode* property = unsignedSignatureProperties != nullptr ? unsignedSignatureProperties->children : nullptr;
+       property != nullptr; property = property->next) {
+    if (isElement(property, kXades141Namespace, "ArchiveTimeStamp")) found.push_back(property);
+  }
+  return found;
+}
+
+std::vector<X509Ptr> SignatureDocument::carriedCertificates() const {
+  std::vector<X509Ptr> certificates = keyInfoCertificates(signatureElement);
+  for (const xmlNode* property = unsignedSignatureProperties != nullptr ? unsignedSignatureProperties->children : nullptr;
+       property != nullptr; property = property->next) {
+    if (isElement(property, kXadesNamespace, "CertificateValues")) addCertificatesOf(property, certificates);
+    if (isElement(property, kXades141Namespace, "TimeStampValidationData")) {
+      addCertificatesOf(childElement(property, kXadesNamespace, "CertificateValues"), certificates);
     }
   }
   return certificates;
 }
 
-Der SignatureDocument::firstTimeStampToken() const {
-  const xmlNode* stamp = childElement(unsignedSignatureProperties, kXadesNamespace, "SignatureTimeStamp");
-  const xmlNode* token = childElement(stamp, kXadesNamespace, "EncapsulatedTimeStamp");
-  return token != nullptr ? base64ContentOf(token) : Der();
-}
-
 std::string SignatureDocument::dsigStartTag(const char* localName) const {
   if (!dsigPrefix.empty()) return "<" + dsigPrefix + localName;
   return std::string("<ds:") + localName + " xmlns:ds=\"" + kDsigNamespace + "\"";
+}
+
+std::string SignatureDocument::xades141StartTag(const char* localName) const {
+  if (!xades141Prefix.empty()) return "<" + xades141Prefix + localName;
+  return std::string("<") + kXades141Prefix + ":" + localName + " xmlns:" + kXades141Prefix + "=\"" + kXades141Namespace + "\"";
+}
+
+std::string SignatureDocument::xades141EndTag(const char* localName) const {
+  return "</" + (xades141Prefix.empty() ? std::string(kXades141Prefix) + ":" : xades141Prefix) + localName + ">";
 }
 
 bool SignatureDocument::hasUnsignedProperty(const char* localName) const {

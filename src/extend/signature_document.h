@@ -10,8 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/canonical_xml.h"
 #include "engine/libxml_handles.h"
 #include "extend/pki_handles.h"
+
+// The element's token: the bytes of its EncapsulatedTimeStamp; empty when it has none.
+Der encapsulatedTimeStamp(const xmlNode* timeStamp);
 
 // Where an element sits in the document's bytes: just past its start tag's name and
 // attributes (at its '>' or "/>"), and just past its end.
@@ -27,21 +31,27 @@ class SignatureDocument {
   // signature; fails NotExtendable otherwise, naming the Ids when there are several.
   explicit SignatureDocument(std::string text, const std::string& signatureId = "");
 
-  // The digest of ds:SignatureValue in Canonical XML 1.0, where it stands in the document.
-  Der signatureValueDigest(const EVP_MD* digest) const;
+  // The digest of ds:SignatureValue canonicalized (by default in Canonical XML 1.0) where it
+  // stands in the document.
+  Der signatureValueDigest(const EVP_MD* digest, const Canonicalization& method = {}) const;
 
   // The signature's SigningTime in seconds since 1970; nothing when it has none it can read.
   std::optional<long long> signingTime() const;
 
-  // The certificates of ds:KeyInfo, the signer's first.
-  std::vector<X509Ptr> keyInfoCertificates() const;
+  // The parsed document and the signature in it, for the checks that read them.
+  xmlDoc* tree() const { return document.get(); }
+  const xmlNode* signature() const { return signatureElement; }
 
-  bool hasSignatureTimeStamp() const { return hasUnsignedProperty("SignatureTimeStamp"); }
-  // The token of the first SignatureTimeStamp; empty when there is none.
-  Der firstTimeStampToken() const;
+  bool hasSignatureTimeStamp() const { return firstSignatureTimeStamp() != nullptr; }
+  const xmlNode* firstSignatureTimeStamp() const;
   bool hasValidationData() const {
     return hasUnsignedProperty("CertificateValues") || hasUnsignedProperty("RevocationValues");
   }
+  // The archive time-stamps, in their order.
+  std::vector<const xmlNode*> archiveTimeStamps() const;
+  // The certificates the signature carries for validation: KeyInfo's, CertificateValues' and
+  // those of every TimeStampValidationData.
+  std::vector<X509Ptr> carriedCertificates() const;
 
   // Qualified names for new elements as the document's scope has them where they go (the
   // deepest of QualifyingProperties, UnsignedProperties, UnsignedSignatureProperties there is):
@@ -49,6 +59,10 @@ class SignatureDocument {
   // with its own declaration.
   std::string xadesName(const char* localName) const { return xadesPrefix + localName; }
   std::string dsigStartTag(const char* localName) const;
+  // The start tag (without its '>') and end tag of a new element in the archive namespace,
+  // declared on it where no prefix is in scope.
+  std::string xades141StartTag(const char* localName) const;
+  std::string xades141EndTag(const char* localName) const;
 
   // The document with `properties` (elements written with the names above) added at the end
   // of UnsignedSignatureProperties, which is made where it does not exist yet.
@@ -61,12 +75,13 @@ class SignatureDocument {
   std::string text;
   XmlDocPtr document;
   std::unordered_map<const xmlNode*, ElementSpan> spans;
+  const xmlNode* signatureElement = nullptr;
   const xmlNode* signatureValue = nullptr;
-  const xmlNode* keyInfo = nullptr;
   const xmlNode* qualifyingProperties = nullptr;
   const xmlNode* signedSignatureProperties = nullptr;
   const xmlNode* unsignedProperties = nullptr;
   const xmlNode* unsignedSignatureProperties = nullptr;
   std::string xadesPrefix;
   std::string dsigPrefix;  // empty when XML-DSig has no prefix in scope there
+  std::string xades141Prefix;  // empty when the archive namespace has no prefix in scope there
 };

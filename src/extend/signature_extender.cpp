@@ -1,21 +1,27 @@
 #include "extend/signature_extender.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <functional>
 
+#include "engine/canonicalization_method.h"
+#include "engine/signature_uris.h"
 #include "extend/certificate_sources.h"
 #include "extend/extend_failure.h"
-#include "extend/revocation.h"
 #include "extend/signature_document.h"
 #include "extend/time_stamp.h"
 #include "extend/unsigned_properties.h"
+#include "extend/validation_data.h"
+#include "validation/archive_input.h"
+#include "validation/digest_sink.h"
+#include "validation/signature_verification.h"
+#include "validation/validation_problem.h"
+#include "validation/xades_elements.h"
 
 namespace {
 
 constexpr char kTimeStampQueryType[] = "application/timestamp-query";
-constexpr char kOcspRequestType[] = "application/ocsp-request";
+constexpr char kSignatureTimeStampToken[] = "the SignatureTimeStamp's token";
+constexpr char kArchiveTimeStampToken[] = "the ArchiveTimeStamp's token";
 
 class Stopwatch {
  public:
@@ -28,123 +34,154 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-struct RevocationData {
-  std::vector<Der> crls;
-  std::vector<Der> ocspResponses;
+// What the extension works on: the document, the options, and the trust built from them.
+struct Extension {
+  const ExtendOptions& options;
+  CertificateSources& sources;
+  ExtendOutcome& outcome;
 };
 
-void addOnce(std::vector<Der>& values, Der value) {
-  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(std::move(value));
+VerifiedSignature verified(const SignatureDocument& document, const ExtendOptions& options) {
+  try {
+    return verifySignature(document.tree(), document.signature(), options.urls);
+  } catch (const ValidationProblem& problem) {
+    failService(std::string("the signature does not verify, so it is not extended: ") + problem.what());
+  }
 }
 
-TimeStamp timeStamp(const SignatureDocument& document, const ExtendOptions& options, CertificateSources& sources,
-                    ExtendOutcome& outcome) {
+TimeStamp newTimeStamp(const Der& imprint, const char* property, Extension& extension) {
+  const ExtendOptions& options = extension.options;
   if (options.tsaUrl.empty()) throw ExtendFailure(FailureKind::Usage, "a time-stamp is needed: name the authority with --tsa URL");
   const Stopwatch stopwatch;
-  const TimeStampRequest request = makeTimeStampRequest(document.signatureValueDigest(options.digest), options.digest);
-  const Der answer = httpPost(options.tsaUrl, kTimeStampQueryType, request.der, options.limits, "the time-stamping authority");
-  TimeStamp stamp = checkTimeStampResponse(answer, request, sources.trust());
-  outcome.report.push_back("SignatureTimeStamp: " + stamp.time + " from " + subjectLine(stamp.signer.get()) + " (" +
-                           stopwatch.elapsed() + ")");
+  const TimeStampRequest request = makeTimeStampRequest(imprint, options.digest);
+  const Der answer = httpPost(options.tsaUrl, kTimeStampQueryType, request.der, options.http, "the time-stamping authority");
+  TimeStamp stamp = checkTimeStampResponse(answer, request, extension.sources.trust());
+  extension.outcome.report.push_back(std::string(property) + ": " + stamp.time + " from " + subjectLine(stamp.signer.get()) +
+                                     " (" + stopwatch.elapsed() + ")");
   return stamp;
 }
 
-// An OCSP response from the first of the certificate's responders that gives a good one, else
-// a CRL from the first of its distribution points that does. A revoked certificate ends the
-// run at once; a source that fails gives way to the next, and the last one's failure is told.
-void addRevocationData(X509* certificate, X509* issuer, long long producedNotBefore, const ExtendOptions& options,
-                       CertificateSources& sources, RevocationData& data) {
-  const std::string subject = subjectLine(certificate);
-  std::string lastFailure = subject + " names neither an OCSP responder nor a CRL distribution point";
-  const auto tried = [&lastFailure](const std::function<void()>& attempt) {
-    try {
-      attempt();
-      return true;
-    } catch (const RevokedCertificate&) {
-      throw;
-    } catch (const ExtendFailure& failure) {
-      lastFailure = failure.what();
-      return false;
-    }
-  };
-  for (const std::string& responder : accessUrls(certificate, AccessMethod::Ocsp)) {
-    if (tried([&] {
-          const OcspQuery query = makeOcspQuery(certificate, issuer);
-          Der answer = httpPost(responder, kOcspRequestType, query.der, options.limits, "the OCSP responder for " + subject);
-          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject, producedNotBefore);
-          addOnce(data.ocspResponses, std::move(answer));
-        })) {
-      return;
-    }
-  }
-  for (const std::string& point : crlUrls(certificate)) {
-    if (tried([&] {
-          const Der crl = httpGet(point, options.limits, "the CRL distribution point of " + subject);
-          addOnce(data.crls, checkCrl(crl, certificate, issuer));
-        })) {
-      return;
-    }
-  }
-  failService(lastFailure);
+Canonicalization canonicalizationOf(const xmlNode* timeStamp) {
+  auto* method = const_cast<xmlNode*>(childElement(timeStamp, kDsigNamespace, "CanonicalizationMethod"));
+  const std::optional<Canonicalization> named = method != nullptr ? canonicalizationNamed(method) : Canonicalization{};
+  if (!named) failNotExtendable("a time-stamp of the signature names a canonicalization this tool does not know");
+  return *named;
 }
 
-bool isAmong(const std::vector<X509*>& certificates, X509* certificate) {
-  return std::any_of(certificates.begin(), certificates.end(), [&](X509* c) { return X509_cmp(c, certificate) == 0; });
+// The signature's first SignatureTimeStamp, checked exactly as a new one is.
+TimeStamp existingSignatureTimeStamp(const SignatureDocument& document, Extension& extension) {
+  const xmlNode* element = document.firstSignatureTimeStamp();
+  const Canonicalization method = canonicalizationOf(element);
+  return checkTimeStampToken(
+      encapsulatedTimeStamp(element), [&](const EVP_MD* digest) { return document.signatureValueDigest(digest, method); },
+      extension.sources.trust(), kSignatureTimeStampToken);
 }
 
-std::string validationData(const SignatureDocument& document, const TimeStamp& stamp, const ExtendOptions& options,
-                           CertificateSources& sources, ExtendOutcome& outcome) {
+Der archiveInputDigest(const SignatureDocument& document, const EVP_MD* digest, const Canonicalization& method,
+                       const xmlNode* archiveTimeStamp, const UrlMap& urls) {
+  const ElementIndex ids(document.tree());
+  DigestSink sink(digest);
+  try {
+    writeArchiveInput({document.tree(), document.signature(), ids, urls}, method, archiveTimeStamp, sink);
+  } catch (const ValidationProblem& problem) {
+    failService(std::string("the archive time-stamp's input cannot be formed: ") + problem.what());
+  }
+  return sink.finish();
+}
+
+// Every archive time-stamp already there, each over its own input; the last one's, returned.
+std::optional<TimeStamp> existingArchiveTimeStamps(const SignatureDocument& document, Extension& extension) {
+  std::optional<TimeStamp> last;
+  for (const xmlNode* element : document.archiveTimeStamps()) {
+    const Canonicalization method = canonicalizationOf(element);
+    last = checkTimeStampToken(
+        encapsulatedTimeStamp(element),
+        [&](const EVP_MD* digest) { return archiveInputDigest(document, digest, method, element, extension.options.urls); },
+        extension.sources.trust(), kArchiveTimeStampToken);
+  }
+  return last;
+}
+
+std::string validationValues(const SignatureDocument& document, const VerifiedSignature& signature,
+                             const TimeStamp& stamp, Extension& extension) {
   const Stopwatch stopwatch;
-  const std::vector<X509Ptr> keyInfo = document.keyInfoCertificates();
-  if (keyInfo.empty()) failNotExtendable("the signature's KeyInfo holds no certificate");
-  for (const X509Ptr& certificate : keyInfo) sources.addToPool(certificate.get());
-  for (const X509Ptr& certificate : stamp.certificates) sources.addToPool(certificate.get());
+  ValidationData data(extension.sources, extension.options.http, keyInfoCertificates(document.signature()));
+  for (const X509Ptr& certificate : stamp.certificates) extension.sources.addToPool(certificate.get());
+  data.addChain(signature.signer.get(), stamp.genTime);
+  data.addChain(stamp.signer.get(), stamp.genTime);
+  extension.outcome.report.push_back("CertificateValues: " + std::to_string(data.certificates().size()) +
+                                     " certificates; RevocationValues: " + std::to_string(data.ocspResponses().size()) +
+                                     " OCSP responses, " + std::to_string(data.crls().size()) + " CRLs (" +
+                                     stopwatch.elapsed() + ")");
+  return certificateValuesElement(document, data.certificates()) +
+         revocationValuesElement(document, data.crls(), data.ocspResponses());
+}
 
-  std::vector<X509*> alreadyThere;
-  for (const X509Ptr& certificate : keyInfo) alreadyThere.push_back(certificate.get());
-  std::vector<X509*> values;
-  RevocationData revocation;
-  std::vector<std::vector<X509Ptr>> chains;
-  chains.push_back(sources.chainOf(keyInfo.front().get(), options.limits));
-  chains.push_back(sources.chainOf(stamp.signer.get(), options.limits));
-  for (const std::vector<X509Ptr>& chain : chains) {
-    // Every certificate but the trust anchor, which ends the chain.
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-      addRevocationData(chain[i].get(), chain[i + 1].get(), stamp.genTime, options, sources, revocation);
-    }
-    for (const X509Ptr& certificate : chain) {
-      if (isAmong(alreadyThere, certificate.get())) continue;
-      alreadyThere.push_back(certificate.get());
-      values.push_back(certificate.get());
-    }
+// Validation data for the time-stamp the next archive time-stamp must keep verifiable: the
+// last archive time-stamp (its revocation data fetched now), or a signature time-stamp whose
+// unit's certificate the signature does not carry yet.
+std::string timeStampValidationData(const SignatureDocument& document, const TimeStamp& signatureStamp,
+                                    const std::optional<TimeStamp>& lastArchive, Extension& extension) {
+  std::vector<X509Ptr> carried = document.carriedCertificates();
+  const bool signatureStampCarried = std::any_of(carried.begin(), carried.end(), [&](const X509Ptr& certificate) {
+    return X509_cmp(certificate.get(), signatureStamp.signer.get()) == 0;
+  });
+  if (!lastArchive && signatureStampCarried) return {};
+  const TimeStamp& stamp = lastArchive ? *lastArchive : signatureStamp;
+  ValidationData data(extension.sources, extension.options.http, std::move(carried));
+  for (const X509Ptr& certificate : stamp.certificates) extension.sources.addToPool(certificate.get());
+  data.addChain(stamp.signer.get(), stamp.genTime);
+  extension.outcome.report.push_back("TimeStampValidationData: " + std::to_string(data.certificates().size()) +
+                                     " certificates, " + std::to_string(data.ocspResponses().size()) +
+                                     " OCSP responses, " + std::to_string(data.crls().size()) + " CRLs");
+  return timeStampValidationDataElement(document, data.certificates(), data.crls(), data.ocspResponses());
+}
+
+// The document with validation data for the time-stamps before it and a new archive
+// time-stamp over all of it.
+std::string archived(std::string text, const TimeStamp& signatureStamp, Extension& extension) {
+  const ExtendOptions& options = extension.options;
+  const SignatureDocument before(std::move(text), options.signatureId);
+  const std::optional<TimeStamp> lastArchive = existingArchiveTimeStamps(before, extension);
+  const std::string validationData = timeStampValidationData(before, signatureStamp, lastArchive, extension);
+  const SignatureDocument document(before.withUnsignedSignatureProperties(validationData), options.signatureId);
+  const Der imprint = archiveInputDigest(document, options.digest, Canonicalization{}, nullptr, options.urls);
+  const TimeStamp stamp = newTimeStamp(imprint, "ArchiveTimeStamp", extension);
+  checkTimeStampTime(stamp, std::time(nullptr), document.signingTime(), options.signingTimeTolerance);
+  if (lastArchive && stamp.genTime < lastArchive->genTime) failService("the new archive time-stamp's time lies before the last one's");
+  return document.withUnsignedSignatureProperties(archiveTimeStampElement(document, stamp.token));
+}
+
+void refuseWhatIsDone(const SignatureDocument& document, ExtensionLevel level) {
+  if (level == ExtensionLevel::T && document.hasSignatureTimeStamp()) {
+    failNotExtendable("the signature already has a SignatureTimeStamp");
   }
-  outcome.report.push_back("CertificateValues: " + std::to_string(values.size()) + " certificates; RevocationValues: " +
-                           std::to_string(revocation.ocspResponses.size()) + " OCSP responses, " +
-                           std::to_string(revocation.crls.size()) + " CRLs (" + stopwatch.elapsed() + ")");
-  return certificateValuesElement(document, values) +
-         revocationValuesElement(document, revocation.crls, revocation.ocspResponses);
+  if (level == ExtensionLevel::LT && document.hasValidationData()) {
+    failNotExtendable("the signature already has CertificateValues or RevocationValues");
+  }
 }
 
 std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome& outcome) {
   const SignatureDocument document(std::move(text), options.signatureId);
-  CertificateSources sources(options.caFiles, options.tsaCaFiles);
-  if (options.level == ExtensionLevel::T && document.hasSignatureTimeStamp()) {
-    failNotExtendable("the signature already has a SignatureTimeStamp");
-  }
-  if (options.level == ExtensionLevel::LT && document.hasValidationData()) {
-    failNotExtendable("the signature already has CertificateValues or RevocationValues");
-  }
+  refuseWhatIsDone(document, options.level);
+  CertificateSources sources(options.caFiles, options.tsaCaFiles, options.fetchIssuers);
+  Extension extension{options, sources, outcome};
+  const VerifiedSignature signature = verified(document, options);
   std::string added;
   TimeStamp stamp;
   if (document.hasSignatureTimeStamp()) {
-    stamp = readTimeStampToken(document.firstTimeStampToken());
+    stamp = existingSignatureTimeStamp(document, extension);
   } else {
-    stamp = timeStamp(document, options, sources, outcome);
+    stamp = newTimeStamp(document.signatureValueDigest(options.digest), "SignatureTimeStamp", extension);
     added = signatureTimeStampElement(document, stamp.token);
   }
   checkTimeStampTime(stamp, std::time(nullptr), document.signingTime(), options.signingTimeTolerance);
-  if (options.level == ExtensionLevel::LT) added += validationData(document, stamp, options, sources, outcome);
-  return document.withUnsignedSignatureProperties(added);
+  if (options.level != ExtensionLevel::T && !document.hasValidationData()) {
+    added += validationValues(document, signature, stamp, extension);
+  }
+  std::string extended = document.withUnsignedSignatureProperties(added);
+  if (options.level != ExtensionLevel::LTA) return extended;
+  return archived(std::move(extended), stamp, extension);
 }
 
 }  // namespace
@@ -156,6 +193,10 @@ ExtendOutcome extendSignature(std::string document, const ExtendOptions& options
   } catch (const ExtendFailure& failure) {
     outcome.exitCode = static_cast<int>(failure.kind());
     outcome.message = failure.what();
+    outcome.document.clear();
+  } catch (const ValidationProblem& problem) {
+    outcome.exitCode = static_cast<int>(FailureKind::NotExtendable);
+    outcome.message = problem.what();
     outcome.document.clear();
   } catch (const std::bad_alloc&) {
     outcome.exitCode = static_cast<int>(FailureKind::Service);

@@ -1,5 +1,6 @@
-// Extends a finished XAdES signature for the long term: a time-stamp over its value (B-T),
-// then the certificates and revocation data that validate it later (B-LT).
+// Extends a finished XAdES signature for the long term, once it has verified: a time-stamp over
+// its value (B-T), the certificates and revocation data that validate it later (B-LT), and
+// archive time-stamps over all of it, renewed by running again (B-LTA).
 #pragma once
 
 #include <openssl/evp.h>
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "extend/http_exchange.h"
+#include "validation/reference_processing.h"
 
-enum class ExtensionLevel { T, LT };
+enum class ExtensionLevel { T, LT, LTA };
 
 struct ExtendOptions {
   ExtensionLevel level = ExtensionLevel::T;
@@ -17,7 +19,9 @@ struct ExtendOptions {
   std::vector<std::string> caFiles;      // chain certificates; the self-issued ones are trust anchors
   std::vector<std::string> tsaCaFiles;   // trusted for the time-stamping unit's chain
   const EVP_MD* digest = EVP_sha256();   // the time-stamp's imprint
-  HttpLimits limits;
+  HttpSettings http;
+  bool fetchIssuers = true;              // follow caIssuers URLs to a chain's missing issuer
+  UrlMap urls;                           // files for the references outside the document
   std::string signatureId;               // the signature to extend; empty: the one top-level signature
   long long signingTimeTolerance = 300;  // how far SigningTime (the signer's clock) may lie after the time-stamp
 };

@@ -2,16 +2,19 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+
 #include "extend/extend_failure.h"
 
 namespace {
 
-constexpr char kAuthority[] = "the time-stamping authority";
+constexpr char kAnswer[] = "the time-stamping authority's answer";
 constexpr int kNonceBytes = 16;
 
 using Pkcs7Ptr = std::unique_ptr<PKCS7, OpenSslDeleter<PKCS7_free>>;
 
-[[noreturn]] void failAnswer(const std::string& why) { failService(std::string(kAuthority) + "'s answer " + why); }
+[[noreturn]] void failToken(const std::string& token, const std::string& why) { failService(token + " " + why); }
+[[noreturn]] void failAnswer(const std::string& why) { failToken(kAnswer, why); }
 
 Asn1IntegerPtr randomNonce() {
   unsigned char bytes[kNonceBytes];
@@ -21,9 +24,9 @@ Asn1IntegerPtr randomNonce() {
   return Asn1IntegerPtr(BN_to_ASN1_INTEGER(number.get(), nullptr));
 }
 
-long long readTime(const ASN1_TIME* time) {
+long long readTime(const ASN1_TIME* time, const std::string& token = kAnswer) {
   const std::optional<long long> seconds = secondsOf(time);
-  if (!seconds) failAnswer("carries a time that cannot be read");
+  if (!seconds) failToken(token, "carries a time that cannot be read");
   return *seconds;
 }
 
@@ -59,9 +62,9 @@ void checkImprintAndNonce(TS_TST_INFO* info, TS_REQ* request) {
   }
 }
 
-TimeStamp describeToken(PKCS7* token) {
+TimeStamp describeToken(PKCS7* token, const std::string& name = kAnswer) {
   if (token == nullptr || PKCS7_type_is_signed(token) == 0 || token->d.sign == nullptr) {
-    failAnswer("holds no signed time-stamp token");
+    failToken(name, "holds no signed time-stamp token");
   }
   TimeStamp stamp;
   stamp.token = derOf(token, i2d_PKCS7);
@@ -72,17 +75,17 @@ TimeStamp describeToken(PKCS7* token) {
     stamp.certificates.emplace_back(certificate);
   }
   X509BorrowedStackPtr signers(PKCS7_get0_signers(token, nullptr, 0));
-  if (!signers || sk_X509_num(signers.get()) != 1) failAnswer("names no certificate of its signer");
+  if (!signers || sk_X509_num(signers.get()) != 1) failToken(name, "names no certificate of its signer");
   X509* signer = sk_X509_value(signers.get(), 0);
   X509_up_ref(signer);
   stamp.signer.reset(signer);
   return stamp;
 }
 
-void checkTimeStampingUnit(X509* signer) {
+void checkTimeStampingUnit(X509* signer, const std::string& token = kAnswer) {
   if ((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) == 0 ||
       (X509_get_extended_key_usage(signer) & XKU_TIMESTAMP) == 0) {
-    failAnswer("is signed by " + subjectLine(signer) + ", which is no time-stamping unit (no time-stamping usage)");
+    failToken(token, "is signed by " + subjectLine(signer) + ", which is no time-stamping unit (no time-stamping usage)");
   }
 }
 
@@ -99,6 +102,29 @@ void checkSignature(TS_RESP* response, TS_REQ* request, X509_STORE* trust) {
     if (signers && sk_X509_num(signers.get()) == 1) signer = sk_X509_value(signers.get(), 0);
     const std::string by = signer != nullptr ? ", signed by " + subjectLine(signer) + "," : "";
     failAnswer(by + " does not verify: " + openSslReason());
+  }
+}
+
+void checkImprint(TS_TST_INFO* info, const std::function<Der(const EVP_MD*)>& imprintOf, const std::string& token) {
+  TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info);
+  const EVP_MD* digest = EVP_get_digestbyobj(TS_MSG_IMPRINT_get_algo(imprint)->algorithm);
+  if (digest == nullptr) failToken(token, "names a digest this tool does not know");
+  const Der expected = imprintOf(digest);
+  const ASN1_OCTET_STRING* given = TS_MSG_IMPRINT_get_msg(imprint);
+  if (static_cast<std::size_t>(ASN1_STRING_length(given)) != expected.size() ||
+      !std::equal(expected.begin(), expected.end(), ASN1_STRING_get0_data(given))) {
+    failToken(token, "is a time-stamp over other data than this signature's");
+  }
+}
+
+void checkTokenSignature(PKCS7* token, X509* signer, X509_STORE* trust, const std::string& name) {
+  TsVerifyCtxPtr context(TS_VERIFY_CTX_new());
+  if (!context) failService("the time-stamp check could not start");
+  TS_VERIFY_CTX_set_flags(context.get(), TS_VFY_SIGNATURE);
+  X509_STORE_up_ref(trust);
+  TS_VERIFY_CTX_set_store(context.get(), trust);
+  if (TS_RESP_verify_token(context.get(), token) != 1) {
+    failToken(name, "signed by " + subjectLine(signer) + " does not verify: " + openSslReason());
   }
 }
 
@@ -133,6 +159,22 @@ TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& requ
   checkSignature(response.get(), request.request.get(), trust);
   stamp.time = timeText(TS_TST_INFO_get_time(info));
   stamp.genTime = readTime(TS_TST_INFO_get_time(info));
+  return stamp;
+}
+
+TimeStamp checkTimeStampToken(const Der& token, const std::function<Der(const EVP_MD*)>& imprintOf, X509_STORE* trust,
+                              const std::string& name) {
+  const unsigned char* in = token.data();
+  Pkcs7Ptr parsed(d2i_PKCS7(nullptr, &in, static_cast<long>(token.size())));
+  if (!parsed) failToken(name, "cannot be read");
+  TimeStamp stamp = describeToken(parsed.get(), name);
+  std::unique_ptr<TS_TST_INFO, OpenSslDeleter<TS_TST_INFO_free>> info(PKCS7_to_TS_TST_INFO(parsed.get()));
+  if (!info) failToken(name, "holds no time-stamp");
+  checkImprint(info.get(), imprintOf, name);
+  checkTimeStampingUnit(stamp.signer.get(), name);
+  checkTokenSignature(parsed.get(), stamp.signer.get(), trust, name);
+  stamp.time = timeText(TS_TST_INFO_get_time(info.get()));
+  stamp.genTime = readTime(TS_TST_INFO_get_time(info.get()), name);
   return stamp;
 }
 

@@ -1,6 +1,7 @@
 // RFC 3161 time-stamps: the request for a digest and the checks of the authority's answer.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ struct TimeStamp {
 // signer with the time-stamping usage, the token's signature and its signer's chain to
 // `trust`); a service failure saying which check failed otherwise.
 TimeStamp checkTimeStampResponse(const Der& answer, const TimeStampRequest& request, X509_STORE* trust);
+
+// Checks a token already in a signature as an answer is checked, but for the nonce: its
+// imprint is what `imprintOf` gives with the token's own digest, its signer has the
+// time-stamping usage, its signature and its signer's chain verify to `trust`. A service
+// failure that starts with `name` ("the SignatureTimeStamp's token") otherwise.
+TimeStamp checkTimeStampToken(const Der& token, const std::function<Der(const EVP_MD*)>& imprintOf, X509_STORE* trust,
+                              const std::string& name);
 
 // The signer, certificates and time of a token already in a signature.
 TimeStamp readTimeStampToken(const Der& token);

@@ -19,11 +19,31 @@ std::string encapsulated(const SignatureDocument& document, const char* localNam
   return content;
 }
 
+std::string timeStampContent(const SignatureDocument& document, const Der& token) {
+  const std::string method = document.dsigStartTag("CanonicalizationMethod") + " Algorithm=\"" + kCanonicalXmlUri + "\"/>";
+  return method + element(document, "EncapsulatedTimeStamp", base64Of(token));
+}
+
+std::string archiveElement(const SignatureDocument& document, const char* localName, const std::string& content) {
+  return document.xades141StartTag(localName) + ">" + content + document.xades141EndTag(localName);
+}
+
 }  // namespace
 
 std::string signatureTimeStampElement(const SignatureDocument& document, const Der& token) {
-  const std::string method = document.dsigStartTag("CanonicalizationMethod") + " Algorithm=\"" + kCanonicalXmlUri + "\"/>";
-  return element(document, "SignatureTimeStamp", method + element(document, "EncapsulatedTimeStamp", base64Of(token)));
+  return element(document, "SignatureTimeStamp", timeStampContent(document, token));
+}
+
+std::string archiveTimeStampElement(const SignatureDocument& document, const Der& token) {
+  return archiveElement(document, "ArchiveTimeStamp", timeStampContent(document, token));
+}
+
+std::string timeStampValidationDataElement(const SignatureDocument& document, const std::vector<X509*>& certificates,
+                                           const std::vector<Der>& crls, const std::vector<Der>& ocspResponses) {
+  std::string content;
+  if (!certificates.empty()) content += certificateValuesElement(document, certificates);
+  if (!crls.empty() || !ocspResponses.empty()) content += revocationValuesElement(document, crls, ocspResponses);
+  return content.empty() ? content : archiveElement(document, "TimeStampValidationData", content);
 }
 
 std::string certificateValuesElement(const SignatureDocument& document, const std::vector<X509*>& certificates) {

@@ -17,3 +17,11 @@ std::string certificateValuesElement(const SignatureDocument& document, const st
 // RevocationValues with CRLValues and OCSPValues, each only where it has values.
 std::string revocationValuesElement(const SignatureDocument& document, const std::vector<Der>& crls,
                                     const std::vector<Der>& ocspResponses);
+
+// ArchiveTimeStamp (in the archive namespace) over the archive input in Canonical XML 1.0.
+std::string archiveTimeStampElement(const SignatureDocument& document, const Der& token);
+
+// TimeStampValidationData (in the archive namespace) with the CertificateValues and the
+// RevocationValues of time-stamps, each only where it has values; empty when neither has.
+std::string timeStampValidationDataElement(const SignatureDocument& document, const std::vector<X509*>& certificates,
+                                           const std::vector<Der>& crls, const std::vector<Der>& ocspResponses);

@@ -150,17 +150,32 @@ else
   fail "with-crl: $(cat "$work/with-crl.log")"
 fi
 
-# Two signatures side by side: each extended when named, and only it; unnamed, refused naming both.
-signature_id() { xmllint --xpath "string(//*[local-name()='Signature']/@Id)" "$1"; }
-first_id=$(signature_id "$work/rsa-sha256.xml") second_id=$(signature_id "$work/ecdsa.xml")
-printf '<podpisy>%s%s</podpisy>' "$(<"$work/rsa-sha256.xml")" "$(<"$work/ecdsa.xml")" >"$work/two.xml"
+# A contract signed by two side by side (each reference leaves out every signature, through
+# XPath Filter 2.0): each extended when named, and only it; unnamed, refused naming both. The
+# other signature still verifies after it.
+co_signing=$source/samples/co-signing
+cp "$co_signing/umowa.xml" "$work/umowa-template.xml"
+"$source/scripts/fill-template-digests" "$work/umowa-template.xml" >/dev/null
+"$host" sign-approval "$plugin" "$pki/signer-rsa.pem" "$work/umowa-template.xml" "$work/umowa-1.xml" >/dev/null
+document=$(<"$work/umowa-1.xml")
+printf '%s%s</umowa>' "${document%</umowa>*}" "$(<"$co_signing/second-signer.xml")" >"$work/umowa-template-2.xml"
+"$source/scripts/fill-template-digests" "$work/umowa-template-2.xml" >/dev/null
+"$host" sign-approval "$plugin" "$pki/signer-crl.pem" "$work/umowa-template-2.xml" "$work/two.xml" >/dev/null
+first_id=podpis-1 second_id=podpis-2
 before=$failures
-for id in "$first_id" "$second_id"; do
+for pair in "podpis-1 signer-rsa podpis-2 signer-crl" "podpis-2 signer-crl podpis-1 signer-rsa"; do
+  read -r id signer other other_signer <<<"$pair"
   if run_extend "two-$id" --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" --signature "$id" "$work/two.xml" "$work/two-$id.xml"; then
     stamps=$(xmllint --xpath "count(//*[local-name()='SignatureTimeStamp'])" "$work/two-$id.xml")
     own=$(xmllint --xpath "count(//*[@Id='$id']//*[local-name()='SignatureTimeStamp'])" "$work/two-$id.xml")
     [[ $stamps == 1 && $own == 1 ]] || fail "--signature $id: time-stamps $stamps, in the named signature $own"
     only_added "$work/two.xml" "$work/two-$id.xml" || fail "--signature $id changed bytes outside what it added"
+    for check in "$id $signer" "$other $other_signer"; do
+      read -r checked checked_signer <<<"$check"
+      xmlsec1 --verify --pubkey-cert-pem "$pki/$checked_signer.pem" --node-id "$checked" \
+        --id-attr:Id "http://www.w3.org/2000/09/xmldsig#:Signature" "$work/two-$id.xml" >/dev/null 2>&1 ||
+        fail "after --signature $id, $checked no longer verifies"
+    done
   else
     fail "--signature $id: $(cat "$work/two-$id.log")"
   fi

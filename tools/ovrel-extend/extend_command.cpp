@@ -2,45 +2,62 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 const char kExtendUsage[] =
-    "Usage: ovrel-extend --level T|LT [--tsa URL] [--tsa-ca FILE]... [--ca FILE]...\n"
-    "                    [--digest sha256|sha384|sha512] [--timeout SECONDS] [--signature ID]\n"
-    "                    [--signing-time-tolerance SECONDS] IN.xml OUT.xml\n"
+    "Usage: ovrel-extend --level T|LT|LTA [--tsa URL] [--tsa-ca FILE]... [--ca FILE]... [--no-aia]\n"
+    "                    [--tls-ca FILE] [--url-map URL FILE]... [--digest sha256|sha384|sha512]\n"
+    "                    [--timeout SECONDS] [--signature ID] [--signing-time-tolerance SECONDS]\n"
+    "                    IN.xml OUT.xml\n"
     "\n"
-    "Extends the XAdES signature of IN.xml for the long term and writes the result to OUT.xml.\n"
-    "Nothing that is signed changes: the added elements go into UnsignedSignatureProperties\n"
-    "and every other byte of the document stays as it was.\n"
+    "Verifies the XAdES signature of IN.xml, extends it for the long term and writes the result\n"
+    "to OUT.xml. Nothing that is signed changes: the added elements go into\n"
+    "UnsignedSignatureProperties and every other byte of the document stays as it was.\n"
     "\n"
     "  --level T      adds a SignatureTimeStamp: an RFC 3161 time-stamp over ds:SignatureValue\n"
     "                 in Canonical XML 1.0, from the authority at --tsa (baseline B-T).\n"
     "  --level LT     adds the time-stamp where there is none yet, then CertificateValues (the\n"
     "                 signer's and the time-stamping unit's chains up to their trust anchors)\n"
-    "                 and RevocationValues (an OCSP response for each, or a CRL where a\n"
-    "                 certificate names no responder) (baseline B-LT).\n"
+    "                 and RevocationValues (for every certificate of both chains but the\n"
+    "                 anchors: an OCSP response, or a CRL where a certificate names no\n"
+    "                 responder) (baseline B-LT).\n"
+    "  --level LTA    does what LT does where it is not done yet, then adds an ArchiveTimeStamp\n"
+    "                 over the whole signature (baseline B-LTA). Run again on a B-LTA, it adds\n"
+    "                 TimeStampValidationData for the last archive time-stamp and a new one.\n"
     "  --tsa URL      the time-stamping authority (http or https).\n"
     "  --tsa-ca FILE  certificates (PEM or DER) trusted for the time-stamping unit's chain.\n"
-    "  --ca FILE      certificates of the chains; self-issued ones are trust anchors. Missing\n"
-    "                 issuers are fetched from the certificates' caIssuers URLs. The system's\n"
-    "                 trust store is trusted too.\n"
-    "  --digest NAME  the time-stamp's digest (default sha256).\n"
+    "  --ca FILE      certificates of the chains; self-issued ones are trust anchors. The\n"
+    "                 system's trust store is trusted too.\n"
+    "  --no-aia       never fetch a chain's missing issuer from a certificate's caIssuers URL\n"
+    "                 (by default at most four are fetched per chain, each trusted only\n"
+    "                 through the chain it completes).\n"
+    "  --tls-ca FILE  certificates trusted for https services instead of the system's.\n"
+    "  --url-map URL FILE  the file that holds what a reference to URL (outside the document)\n"
+    "                 signs; such references are refused without one.\n"
+    "  --digest NAME  the time-stamps' digest (default sha256).\n"
     "  --timeout S    the most any one exchange with a server may take (default 30).\n"
     "  --signature ID the signature to extend, by its Id: one of several side by side, or a\n"
     "                 counter-signature. Without it the document must hold one signature\n"
     "                 (counter-signatures inside it aside).\n"
     "  --signing-time-tolerance S  how far the signature's SigningTime (the signer's own clock)\n"
-    "                 may lie after the time-stamp's time, in seconds (default 300).\n"    "\n"
-    "Every answer is checked before it is used: the time-stamp's status, digest, nonce,\n"
-    "signature and time-stamping usage, and its time (not ahead of this machine's clock by more\n"
-    "than five minutes, within the unit's certificate's validity, not before SigningTime by\n"
-    "more than the tolerance; a time-stamp already in the signature too); each OCSP response's signature and responder, status\n"
-    "good and currency; each CRL's signature and currency. OUT.xml is written only on success,\n"
-    "whole or not at all.\n"
+    "                 may lie after the time-stamp's time, in seconds (default 300).\n"
     "\n"
-    "Exit status: 0 done; 1 a time-stamping, OCSP, network or validation failure (the message\n"
-    "says which and why); 2 bad usage or a file that cannot be read or written; 3 IN.xml is\n"
-    "not a signature this tool can extend.\n";
+    "Before anything is asked of a server, the signature is verified: every reference (the\n"
+    "enveloped-signature and XPath Filter 2.0 transforms, the canonicalizations, base64), the\n"
+    "signature value with its KeyInfo certificate, that certificate against SigningCertificate,\n"
+    "and the time-stamps already there. Every answer is checked before it is used: the\n"
+    "time-stamp's status, digest, nonce, signature and time-stamping usage, and its time (not\n"
+    "ahead of this machine's clock by more than five minutes, within the unit's certificate's\n"
+    "validity, not before SigningTime by more than the tolerance); each chain at the\n"
+    "signature time-stamp's time; each OCSP response's signature, responder, status good,\n"
+    "currency and production after the time-stamp; each CRL's signature, issue by the\n"
+    "time-stamp's time and currency. OUT.xml is written only on success, whole or not at all.\n"
+    "Network access goes through libcurl, which honours http_proxy, https_proxy and no_proxy.\n"
+    "\n"
+    "Exit status: 0 done; 1 the signature does not verify, or a time-stamping, OCSP, network or\n"
+    "validation failure (the message says which and why); 2 bad usage or a file that cannot be\n"
+    "read or written; 3 IN.xml is not a signature this tool can extend.\n";
 
 namespace {
 
@@ -51,14 +68,21 @@ const EVP_MD* digestNamed(const std::string& name) {
   return nullptr;
 }
 
+std::optional<ExtensionLevel> levelNamed(const std::string& name) {
+  if (name == "T") return ExtensionLevel::T;
+  if (name == "LT") return ExtensionLevel::LT;
+  if (name == "LTA") return ExtensionLevel::LTA;
+  return std::nullopt;
+}
+
 bool isWholeNumber(const std::string& text) {
   return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool setOption(ExtendCommand& command, const std::string& name, const std::string& value) {
   ExtendOptions& options = command.options;
-  if (name == "--level" && (value == "T" || value == "LT")) {
-    options.level = value == "T" ? ExtensionLevel::T : ExtensionLevel::LT;
+  if (name == "--level" && levelNamed(value)) {
+    options.level = *levelNamed(value);
   } else if (name == "--tsa") {
     options.tsaUrl = value;
   } else if (name == "--tsa-ca") {
@@ -69,9 +93,11 @@ bool setOption(ExtendCommand& command, const std::string& name, const std::strin
     options.digest = digestNamed(value);
   } else if (name == "--signature" && !value.empty()) {
     options.signatureId = value;
+  } else if (name == "--tls-ca") {
+    options.http.tlsCaFile = value;
   } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
-    options.limits.totalSeconds = std::atol(value.c_str());
-    options.limits.connectSeconds = std::min(options.limits.connectSeconds, options.limits.totalSeconds);
+    options.http.totalSeconds = std::atol(value.c_str());
+    options.http.connectSeconds = std::min(options.http.connectSeconds, options.http.totalSeconds);
   } else if (name == "--signing-time-tolerance" && isWholeNumber(value)) {
     options.signingTimeTolerance = std::atol(value.c_str());
   } else {
@@ -97,6 +123,19 @@ ExtendCommand parseExtendCommand(int argc, char** argv) {
       files.push_back(argument);
       continue;
     }
+    if (argument == "--no-aia") {
+      command.options.fetchIssuers = false;
+      continue;
+    }
+    if (argument == "--url-map") {
+      if (i + 2 >= argc) {
+        command.error = "--url-map needs a URL and a FILE";
+        return command;
+      }
+      command.options.urls[argv[i + 1]] = argv[i + 2];
+      i += 2;
+      continue;
+    }
     if (i + 1 >= argc) {
       command.error = argument + " needs a value";
       return command;
@@ -104,9 +143,11 @@ ExtendCommand parseExtendCommand(int argc, char** argv) {
     if (!setOption(command, argument, argv[++i])) return command;
     levelGiven = levelGiven || argument == "--level";
   }
-  if (!levelGiven) command.error = "--level T or --level LT is needed";
+  if (!levelGiven) command.error = "--level T, LT or LTA is needed";
   if (files.size() != 2) command.error = "IN.xml and OUT.xml are needed";
-  if (command.options.level == ExtensionLevel::T && command.options.tsaUrl.empty()) command.error = "--level T needs --tsa URL";
+  if (command.options.level != ExtensionLevel::LT && command.options.tsaUrl.empty()) {
+    command.error = command.options.level == ExtensionLevel::T ? "--level T needs --tsa URL" : "--level LTA needs --tsa URL";
+  }
   if (!command.options.tsaUrl.empty() && !isHttpUrl(command.options.tsaUrl)) {
     command.error = "the --tsa URL is not http or https: " + command.options.tsaUrl;
   }

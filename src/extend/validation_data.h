@@ -1,0 +1,34 @@
+// The certificates and revocation data that let a chain be validated later: gathered for the
+// signer's chain and the time-stamping units', each answer checked before it is kept.
+#pragma once
+
+#include <vector>
+
+#include "extend/certificate_sources.h"
+#include "extend/http_exchange.h"
+#include "extend/pki_handles.h"
+
+class ValidationData {
+ public:
+  // Certificates in `carried` (those the signature already holds) are not added again.
+  ValidationData(CertificateSources& sources, const HttpSettings& http, std::vector<X509Ptr> carried);
+
+  // The chain of `leaf` validated at `at`: its certificates not carried yet, and for every one
+  // but the trust anchor an OCSP response produced no earlier than `at` or a CRL issued by
+  // then. A revoked certificate anywhere ends the run.
+  void addChain(X509* leaf, long long at);
+
+  const std::vector<X509*>& certificates() const { return added; }
+  const std::vector<Der>& crls() const { return crlValues; }
+  const std::vector<Der>& ocspResponses() const { return ocspValues; }
+
+ private:
+  void addRevocationData(X509* certificate, X509* issuer, long long at);
+
+  CertificateSources& sources;
+  const HttpSettings& http;
+  std::vector<X509Ptr> held;   // carried certificates and the chains' own
+  std::vector<X509*> added;    // borrowed from `held`
+  std::vector<Der> crlValues;
+  std::vector<Der> ocspValues;
+};

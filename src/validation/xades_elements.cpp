@@ -1,0 +1,46 @@
+#include "validation/xades_elements.h"
+
+#include "engine/libxml_handles.h"
+#include "engine/signature_uris.h"
+#include "engine/xml_building.h"
+#include "platform/linux/base64_text.h"
+#include "validation/validation_problem.h"
+
+const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, const char* localName) {
+  return parent != nullptr ? firstChildElement(const_cast<xmlNode*>(parent), namespaceUri, localName) : nullptr;
+}
+
+const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
+  for (const xmlNode* object = signature->children; object != nullptr; object = object->next) {
+    if (!isElementNamed(object, kDsigNamespace, "Object")) continue;
+    if (const xmlNode* properties = childElement(object, kXadesNamespace, "QualifyingProperties")) return properties;
+  }
+  return nullptr;
+}
+
+const xmlNode* signedSignaturePropertiesOf(const xmlNode* signature) {
+  const xmlNode* signedProperties = childElement(qualifyingPropertiesOf(signature), kXadesNamespace, "SignedProperties");
+  return childElement(signedProperties, kXadesNamespace, "SignedSignatureProperties");
+}
+
+std::string base64Content(const xmlNode* element) {
+  const XmlCharPtr content(xmlNodeGetContent(element));
+  return decodeBase64Text(content ? reinterpret_cast<const char*>(content.get()) : "");
+}
+
+std::vector<X509Ptr> keyInfoCertificates(const xmlNode* signature) {
+  std::vector<X509Ptr> certificates;
+  const xmlNode* keyInfo = childElement(signature, kDsigNamespace, "KeyInfo");
+  for (const xmlNode* data = keyInfo != nullptr ? keyInfo->children : nullptr; data != nullptr; data = data->next) {
+    if (!isElementNamed(data, kDsigNamespace, "X509Data")) continue;
+    for (const xmlNode* item = data->children; item != nullptr; item = item->next) {
+      if (!isElementNamed(item, kDsigNamespace, "X509Certificate")) continue;
+      const std::string der = base64Content(item);
+      const auto* in = reinterpret_cast<const unsigned char*>(der.data());
+      X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(der.size())));
+      if (!certificate) failValidation(ProblemKind::Format, "a certificate in the signature's KeyInfo cannot be read");
+      certificates.push_back(std::move(certificate));
+    }
+  }
+  return certificates;
+}

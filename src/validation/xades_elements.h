@@ -1,0 +1,27 @@
+// Finding the parts of an XAdES signature in a parsed document.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <vector>
+
+#include <openssl/x509.h>
+
+#include "platform/linux/openssl_handles.h"
+
+// The first child element with this name, or null (also for a null parent).
+const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, const char* localName);
+
+// The QualifyingProperties in one of the signature's ds:Object elements, or null.
+const xmlNode* qualifyingPropertiesOf(const xmlNode* signature);
+
+// QualifyingProperties/SignedProperties/SignedSignatureProperties, or null.
+const xmlNode* signedSignaturePropertiesOf(const xmlNode* signature);
+
+// The certificates of ds:KeyInfo/ds:X509Data, in their order; a ValidationProblem (Format)
+// when one cannot be read.
+std::vector<X509Ptr> keyInfoCertificates(const xmlNode* signature);
+
+// The bytes of an element's base64 text; empty when it is not base64.
+std::string base64Content(const xmlNode* element);
