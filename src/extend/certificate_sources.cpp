@@ -74,6 +74,22 @@ std::vector<std::string> crlUrls(X509* certificate) {
 
 bool isSelfIssued(X509* certificate) { return X509_check_issued(certificate, certificate) == X509_V_OK; }
 
+namespace {
+
+std::string failureOf(X509_STORE_CTX* context, X509* certificate) {
+  X509* failing = X509_STORE_CTX_get_current_cert(context);
+  const std::string where = failing != nullptr && X509_cmp(failing, certificate) != 0 ? " (at " + subjectLine(failing) + ")" : "";
+  return X509_verify_cert_error_string(X509_STORE_CTX_get_error(context)) + where;
+}
+
+}  // namespace
+
+std::string chainFailure(X509* certificate, X509_STORE* trust, STACK_OF(X509) * untrusted) {
+  X509StoreCtxPtr context(X509_STORE_CTX_new());
+  if (!context || X509_STORE_CTX_init(context.get(), trust, certificate, untrusted) != 1) return "it could not be checked";
+  return X509_verify_cert(context.get()) == 1 ? std::string() : failureOf(context.get(), certificate);
+}
+
 CertificateSources::CertificateSources(const std::vector<std::string>& caFiles, const std::vector<std::string>& trustedFiles,
                                        bool fetchIssuers)
     : store(X509_STORE_new()), untrusted(sk_X509_new_null()), fetchIssuers(fetchIssuers) {
@@ -133,10 +149,7 @@ std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpSettings&
   }
   if (at) X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(*at));
   if (X509_verify_cert(context.get()) != 1) {
-    X509* failing = X509_STORE_CTX_get_current_cert(context.get());
-    const std::string where = failing != nullptr && X509_cmp(failing, leaf) != 0 ? " (at " + subjectLine(failing) + ")" : "";
-    failService("the certificate chain of " + subjectLine(leaf) + " does not verify" + where + ": " +
-                X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get())));
+    failService("the certificate chain of " + subjectLine(leaf) + " does not verify: " + failureOf(context.get(), leaf));
   }
   X509StackPtr chain(X509_STORE_CTX_get1_chain(context.get()));
   std::vector<X509Ptr> certificates;

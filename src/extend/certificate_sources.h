@@ -24,6 +24,11 @@ std::vector<std::string> crlUrls(X509* certificate);
 
 bool isSelfIssued(X509* certificate);
 
+// Why the chain of `certificate` to `trust` (through `untrusted`) does not verify now: OpenSSL's
+// verify error, naming the certificate where it failed when that is not `certificate`
+// itself; empty when it verifies.
+std::string chainFailure(X509* certificate, X509_STORE* trust, STACK_OF(X509) * untrusted);
+
 // Trust anchors and the pool of other certificates a chain may pass through.
 class CertificateSources {
  public:

@@ -2,6 +2,7 @@
 
 #include <openssl/pem.h>
 
+#include "extend/certificate_sources.h"
 #include "extend/clock_skew.h"
 #include "extend/extend_failure.h"
 
@@ -105,7 +106,9 @@ void checkOcspResponse(const Der& answer, const OcspQuery& query, X509_STORE* tr
   if (OCSP_check_nonce(query.request.get(), basic.get()) == 0) failOcsp(subject, "carries another nonce than the request's");
   X509* signer = checkResponderAuthorised(basic.get(), untrusted, query.issuer, subject);
   if (OCSP_basic_verify(basic.get(), untrusted, trust, 0) != 1) {
-    failOcsp(subject, "signed by " + subjectLine(signer) + " does not verify: " + openSslReason());
+    const std::string reason = openSslReason();
+    const std::string chain = chainFailure(signer, trust, untrusted);
+    failOcsp(subject, "signed by " + subjectLine(signer) + " does not verify: " + (chain.empty() ? reason : chain));
   }
   checkCertificateStatus(basic.get(), query.id.get(), subject);
   const std::optional<long long> produced = secondsOf(OCSP_resp_get0_produced_at(basic.get()));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "extend/certificate_sources.h"
 #include "extend/extend_failure.h"
 
 namespace {
@@ -100,8 +101,10 @@ void checkSignature(TS_RESP* response, TS_REQ* request, X509_STORE* trust) {
     PKCS7* token = TS_RESP_get_token(response);
     X509BorrowedStackPtr signers(token != nullptr ? PKCS7_get0_signers(token, nullptr, 0) : nullptr);
     if (signers && sk_X509_num(signers.get()) == 1) signer = sk_X509_value(signers.get(), 0);
+    const std::string reason = openSslReason();
+    const std::string chain = signer != nullptr ? chainFailure(signer, trust, token->d.sign->cert) : "";
     const std::string by = signer != nullptr ? ", signed by " + subjectLine(signer) + "," : "";
-    failAnswer(by + " does not verify: " + openSslReason());
+    failAnswer(by + " does not verify: " + (chain.empty() ? reason : chain));
   }
 }
 
@@ -124,7 +127,9 @@ void checkTokenSignature(PKCS7* token, X509* signer, X509_STORE* trust, const st
   X509_STORE_up_ref(trust);
   TS_VERIFY_CTX_set_store(context.get(), trust);
   if (TS_RESP_verify_token(context.get(), token) != 1) {
-    failToken(name, "signed by " + subjectLine(signer) + " does not verify: " + openSslReason());
+    const std::string reason = openSslReason();
+    const std::string chain = chainFailure(signer, trust, token->d.sign->cert);
+    failToken(name, "signed by " + subjectLine(signer) + " does not verify: " + (chain.empty() ? reason : chain));
   }
 }
 

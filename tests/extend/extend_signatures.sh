@@ -26,7 +26,7 @@ base=http://127.0.0.1:$(head -n 1 "$work/port")
 . "$source/tests/support/local_pki.sh"
 make_local_pki "$pki" "$base"
 for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-crl rsa crl" "signer-revoked rsa ocsp" \
-  "signer-unauthorised rsa unauthorised"; do
+  "signer-unauthorised rsa unauthorised" "signer-stale rsa stale" "signer-expired-responder rsa expired-ocsp"; do
   read -r name algorithm revocation <<<"$signer"
   make_pki_signer "$pki" "$name" "$algorithm" "$revocation"
   "$store_tool" import "$pki/$name.pem" "$pki/$name.key" >/dev/null
@@ -42,6 +42,12 @@ sign ecdsa faktura-ecdsa-sha384.xml signer-ec
 sign with-crl faktura-rsa-sha256.xml signer-crl
 sign revoked faktura-rsa-sha256.xml signer-revoked
 sign unauthorised faktura-rsa-sha256.xml signer-unauthorised
+sign expired-responder faktura-rsa-sha256.xml signer-expired-responder
+sign detached detached.xml signer-rsa
+# An OCSP response made now, served later: produced before any time-stamp the run gets.
+make_stale_ocsp "$pki" signer-stale
+sign stale faktura-rsa-sha256.xml signer-stale
+sleep 1
 
 run_extend() {  # log-name arguments...
   local log=$work/$1.log
@@ -117,7 +123,20 @@ check_certificate_values() {  # signed.xml expected-count
   done
 }
 
-# B-T, then B-LT over it, on each kind of signature.
+# The N-th archive time-stamp's token verifies over its input as xml-crypto forms it.
+check_archive_time_stamp() {  # signed.xml N
+  local id
+  id=$(xmllint --xpath "string(//*[local-name()='Signature']/@Id)" "$1")
+  xmllint --xpath "string((//*[local-name()='ArchiveTimeStamp'])[$2]/*[local-name()='EncapsulatedTimeStamp'])" "$1" |
+    base64 -d >"$work/archive-token.der"
+  node "$source/tests/verifiers/archive_input.mjs" "$1" "$id" "$2" "$work/archive-input.bin"
+  openssl ts -verify -data "$work/archive-input.bin" -in "$work/archive-token.der" -token_in -CAfile "$pki/root.pem" \
+    -untrusted "$pki/sub.pem" >/dev/null 2>&1 || fail "$1: archive time-stamp $2 does not verify over its input"
+}
+
+count_of() { xmllint --xpath "count(//*[local-name()='$2'])" "$1"; }  # signed.xml element-local-name
+
+# B-T, then B-LT over it, then B-LTA and its renewal, on each kind of signature.
 for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-ec"; do
   read -r name signer <<<"$case"
   signed=$work/$name.xml
@@ -134,7 +153,21 @@ for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-e
   check_crl_values "$work/$name-lt.xml" 1
   only_added "$work/$name-t.xml" "$work/$name-lt.xml" || fail "$name: LT changed bytes outside what it added"
   verifies "$work/$name-lt.xml" "$signer" || fail "$name: LT no longer verifies"
-  ((failures == before)) && echo "ok: $name: T and LT"
+  run_extend "$name-lta" --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" "$work/$name-lt.xml" "$work/$name-lta.xml" ||
+    { fail "$name: LTA: $(cat "$work/$name-lta.log")"; continue; }
+  check_archive_time_stamp "$work/$name-lta.xml" 1
+  only_added "$work/$name-lt.xml" "$work/$name-lta.xml" || fail "$name: LTA changed bytes outside what it added"
+  verifies "$work/$name-lta.xml" "$signer" || fail "$name: LTA no longer verifies"
+  # Renewal: validation data for the first archive time-stamp, then a second over it all.
+  run_extend "$name-renewed" --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" "$work/$name-lta.xml" "$work/$name-renewed.xml" ||
+    { fail "$name: LTA renewal: $(cat "$work/$name-renewed.log")"; continue; }
+  [[ $(count_of "$work/$name-renewed.xml" ArchiveTimeStamp) == 2 && $(count_of "$work/$name-renewed.xml" TimeStampValidationData) == 1 ]] ||
+    fail "$name: the renewal does not hold two archive time-stamps and one TimeStampValidationData"
+  check_archive_time_stamp "$work/$name-renewed.xml" 1
+  check_archive_time_stamp "$work/$name-renewed.xml" 2
+  only_added "$work/$name-lta.xml" "$work/$name-renewed.xml" || fail "$name: the renewal changed bytes outside what it added"
+  verifies "$work/$name-renewed.xml" "$signer" || fail "$name: the renewal no longer verifies"
+  ((failures == before)) && echo "ok: $name: T, LT, LTA and its renewal"
 done
 
 # LT straight from B-B, and a signer without OCSP: its CRL, the root's CRL for the sub CA, the
@@ -182,6 +215,41 @@ for pair in "podpis-1 signer-rsa podpis-2 signer-crl" "podpis-2 signer-crl podpi
 done
 ((failures == before)) && echo "ok: --signature extends the signature named, of two side by side"
 
+# A KeyInfo that lists the sub CA before the signer: the signer is the certificate whose key
+# verifies, and its chain is the one extended.
+base64_of_certificate() { sed '1d;$d' "$1" | tr -d '\n'; }  # certificate.pem
+edited() {  # in out python-expression-of-text (argument 3 on is sys.argv[3:])
+  local in=$1 out=$2 expression=$3
+  shift 3
+  python3 -c "import sys; text = open(sys.argv[1], encoding='utf-8').read(); open(sys.argv[2], 'w', encoding='utf-8').write($expression)" \
+    "$in" "$out" "$@"
+}
+edited "$work/rsa-sha256-t.xml" "$work/cas-first.xml" \
+  'text.replace("<ds:X509Certificate>", "<ds:X509Certificate>" + sys.argv[3] + "</ds:X509Certificate><ds:X509Certificate>", 1)' \
+  "$(base64_of_certificate "$pki/sub.pem")"
+before=$failures
+if run_extend cas-first --level LT --ca "$pki/root.pem" "$work/cas-first.xml" "$work/cas-first-lt.xml"; then
+  check_ocsp_values "$work/cas-first-lt.xml" 2
+  check_crl_values "$work/cas-first-lt.xml" 1
+else
+  fail "cas-first: $(cat "$work/cas-first.log")"
+fi
+# A reference outside the document: followed through --url-map, refused without it.
+run_extend detached --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" \
+  --url-map http://example.com/dokumenty/umowa.txt "$templates/umowa.txt" "$work/detached.xml" "$work/detached-t.xml" ||
+  fail "detached with --url-map: $(cat "$work/detached.log")"
+((failures == before)) && echo "ok: KeyInfo listing a CA first, an external reference mapped to its file"
+
+# Hostile inputs, each made from a good signature: the signed text changed, another
+# certificate in KeyInfo, another signature's time-stamp token.
+token_of() { xmllint --xpath "string(//*[local-name()='EncapsulatedTimeStamp'])" "$1"; }
+edited "$work/rsa-sha256.xml" "$work/changed.xml" 'text.replace("1230.00", "9230.00")'
+edited "$work/rsa-sha256.xml" "$work/other-key-info.xml" \
+  'text.replace(text[text.index("<ds:X509Certificate>"):text.index("</ds:X509Certificate>")], "<ds:X509Certificate>" + sys.argv[3])' \
+  "$(base64_of_certificate "$pki/signer-ec.pem")"
+edited "$work/ecdsa-t.xml" "$work/other-token.xml" 'text.replace(sys.argv[3], sys.argv[4])' \
+  "$(token_of "$work/ecdsa-t.xml")" "$(token_of "$work/rsa-sha256-t.xml")"
+
 # Failures: exit status, a message naming the cause, and no output at all. A row is
 # "status|message|arguments before OUT.xml" (the arguments split at spaces).
 expect_refusals() {
@@ -209,7 +277,13 @@ expect_refusals \
   "1|could not be reached|--level T --tsa $base/tsa/redirect-loop ${signed[*]}" \
   "1|could not be reached|--level T --timeout 2 --tsa http://127.0.0.1:1/tsa ${signed[*]}" \
   "1|signer-revoked),O=Urząd Gminy Żółkiewka,C=PL is revoked|--level LT --tsa $base/tsa --ca $pki/root.pem $work/revoked.xml" \
-  "1|signer-unauthorised),O=Urząd Gminy Żółkiewka,C=PL is signed by CN=Not an OCSP signer|--level LT --tsa $base/tsa --ca $pki/root.pem $work/unauthorised.xml"
+  "1|signer-unauthorised),O=Urząd Gminy Żółkiewka,C=PL is signed by CN=Not an OCSP signer|--level LT --tsa $base/tsa --ca $pki/root.pem $work/unauthorised.xml" \
+  "1|signer-stale),O=Urząd Gminy Żółkiewka,C=PL was produced before the signature's time-stamp|--level LT --tsa $base/tsa --ca $pki/root.pem $work/stale.xml" \
+  "1|signed by CN=Expired OCSP does not verify: .*expired|--level LT --tsa $base/tsa --ca $pki/root.pem $work/expired-responder.xml" \
+  "1|the signed content has changed|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/changed.xml" \
+  "1|does not verify with any certificate of KeyInfo|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/other-key-info.xml" \
+  "1|SignatureTimeStamp's token is a time-stamp over other data than this signature's|--level LT --ca $pki/root.pem $work/other-token.xml" \
+  "1|is outside the document: map it to a file with --url-map|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/detached.xml"
 
 # Inputs it cannot extend (3) and bad usage (2).
 printf '<!DOCTYPE a [<!ENTITY e "x">]><a>&e;</a>' >"$work/doctype.xml"

@@ -5,7 +5,11 @@
 # time-stamping usage, and signers whose authority information access points at the
 # responders. Sourced by the tests and the demo.
 #   make_local_pki DIR BASE_URL
-#   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl    (DIR/NAME.pem and .key)
+#   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl|expired-ocsp|stale
+#                                  (DIR/NAME.pem and .key; expired-ocsp: answered by a responder
+#                                  whose certificate has expired; stale: by DIR/NAME.ocsp, a
+#                                  response the test makes in advance with make_stale_ocsp)
+#   make_stale_ocsp DIR NAME                                  (DIR/NAME.ocsp, produced now)
 #   revoke_in_pki DIR NAME                                    (OCSP and CRL say revoked)
 #   revoke_sub_ca_in_pki DIR                                  (the root's CRL lists the sub CA)
 
@@ -73,6 +77,7 @@ make_local_pki() {
   local issuer="authorityInfoAccess=caIssuers;URI:$base/files/sub.der"
   make_pki_certificate "$dir" ocsp "/C=PL/O=Testowe Centrum/CN=Test OCSP" rsa:2048 \
     "keyUsage=critical,digitalSignature\nextendedKeyUsage=OCSPSigning\nnoCheck=ignored"
+  make_expired_ocsp_signer "$dir"
   make_pki_certificate "$dir" unauthorised "/C=PL/O=Testowe Centrum/CN=Not an OCSP signer" rsa:2048 \
     "keyUsage=critical,digitalSignature"
   make_pki_certificate "$dir" tsa "/C=PL/O=Testowe Centrum/CN=Test TSA" rsa:2048 \
@@ -85,6 +90,28 @@ make_local_pki() {
   pki_make_crl "$dir"
 }
 
+# An OCSP signer of the sub CA whose certificate was valid for January 2025 only.
+make_expired_ocsp_signer() {
+  local dir=$1
+  printf '[ca]\ndefault_ca=expired\n[expired]\ndatabase=%s/expired-index.txt\nnew_certs_dir=%s\ncertificate=%s/sub.pem\nprivate_key=%s/sub.key\nserial=%s/expired-serial\ndefault_md=sha256\npolicy=any\n[any]\ncommonName=supplied\n' \
+    "$dir" "$dir" "$dir" "$dir" "$dir" >"$dir/expired-ca.cnf"
+  : >"$dir/expired-index.txt"
+  echo 3000 >"$dir/expired-serial"
+  openssl req -new -newkey rsa:2048 -nodes -keyout "$dir/expired-ocsp.key" -out "$dir/expired-ocsp.csr" \
+    -subj "/CN=Expired OCSP" 2>/dev/null
+  printf 'keyUsage=critical,digitalSignature\nextendedKeyUsage=OCSPSigning\n' >"$dir/expired-ocsp.ext"
+  openssl ca -batch -config "$dir/expired-ca.cnf" -in "$dir/expired-ocsp.csr" -out "$dir/expired-ocsp.pem" -notext \
+    -startdate 20250101000000Z -enddate 20250201000000Z -extfile "$dir/expired-ocsp.ext" 2>/dev/null
+  rm -f "$dir/expired-ocsp.csr" "$dir/expired-ocsp.ext"
+}
+
+make_stale_ocsp() {
+  local dir=$1 name=$2
+  openssl ocsp -issuer "$dir/sub.pem" -cert "$dir/$name.pem" -no_nonce -reqout "$dir/$name.req" 2>/dev/null
+  openssl ocsp -index "$dir/index.txt" -CA "$dir/sub.pem" -rsigner "$dir/ocsp.pem" -rkey "$dir/ocsp.key" \
+    -reqin "$dir/$name.req" -respout "$dir/$name.ocsp" -ndays 1 2>/dev/null
+}
+
 make_pki_signer() {
   local dir=$1 name=$2 algorithm=$3 revocation=$4 base key_options access
   base=$(cat "$dir/base_url")
@@ -92,7 +119,8 @@ make_pki_signer() {
   [[ $algorithm == ec ]] && key_options="ec -pkeyopt ec_paramgen_curve:P-256"
   access="authorityInfoAccess=caIssuers;URI:$base/files/sub.der"
   case $revocation in
-    ocsp | unauthorised) access+=",OCSP;URI:$base/ocsp/$revocation" ;;
+    ocsp | unauthorised | expired-ocsp) access+=",OCSP;URI:$base/ocsp/$revocation" ;;
+    stale) access+=",OCSP;URI:$base/ocsp-file/$name.ocsp" ;;
     crl) access+="\ncrlDistributionPoints=URI:$base/files/sub.crl" ;;
   esac
   make_pki_certificate "$dir" "$name" "/C=PL/O=Urząd Gminy Żółkiewka/CN=Zofia Żółkiewska ($name)" "$key_options" \

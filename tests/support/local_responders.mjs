@@ -8,6 +8,7 @@
 //                             answers), oversized (6 MiB), redirect-file (to a file: URL),
 //                             redirect-loop (to itself, without end)
 //   POST /ocsp/<signer>       `openssl ocsp` signing with <signer>.pem/.key of the folder
+//   POST /ocsp-file/<name>    the folder's file <name>: a response made in advance
 //   GET  /files/<name>        a file of the folder
 // Usage: node local_responders.mjs PKI_DIR
 import { execFileSync } from "node:child_process";
@@ -125,6 +126,7 @@ const server = http.createServer((request, response) => {
       if (kind === "tsa" && request.method === "POST") return timeStampAnswer(name, Buffer.concat(chunks), response);
       if (kind === "ocsp" && request.method === "POST") return ocspAnswer(name, Buffer.concat(chunks), response);
       if (kind === "files" && request.method === "GET") return serveFile(name, response);
+      if (kind === "ocsp-file" && request.method === "POST") return serveFile(name, response);
       response.writeHead(404).end();
     } catch (error) {
       response.writeHead(500).end(String(error.stderr ?? error));
