@@ -115,6 +115,7 @@ FilterStep evaluateFilterStep(xmlDoc* document, xmlNode* xpathElement, const xml
   XPathContextPtr xpath(xmlXPathNewContext(document));
   if (!xpath) throw std::bad_alloc();
   xpath->opLimit = kXPathOperationLimit;
+  xpath->error = [](void*, xmlError*) {};  // the refusal below says what failed
   registerNamespacesInScope(xpath.get(), document, xpathElement);
   XmlCharPtr expression(xmlNodeGetContent(xpathElement));
   XPathObjectPtr result(expression ? xmlXPathEvalExpression(expression.get(), xpath.get()) : nullptr);

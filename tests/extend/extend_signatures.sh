@@ -19,10 +19,17 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [[ -d $source/tests/verifiers/node_modules/xml-crypto ]] || { echo "no npm packages in tests/verifiers: run scripts/setup"; exit 1; }
-node "$source/tests/support/local_responders.mjs" "$pki" >"$work/port" &
+# The https side has a CA of its own, trusted only through --tls-ca.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Test TLS CA" -keyout "$work/tls-ca.key" -out "$work/tls-ca.pem" \
+  -addext "basicConstraints=critical,CA:true" -addext "keyUsage=critical,keyCertSign" 2>/dev/null
+openssl req -new -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$work/tls.key" -out "$work/tls.csr" 2>/dev/null
+openssl x509 -req -in "$work/tls.csr" -CA "$work/tls-ca.pem" -CAkey "$work/tls-ca.key" -set_serial 7 -days 2 \
+  -extfile <(printf 'subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n') -out "$work/tls.pem" 2>/dev/null
+OVREL_TLS_CERT=$work/tls.pem OVREL_TLS_KEY=$work/tls.key node "$source/tests/support/local_responders.mjs" "$pki" >"$work/port" &
 responder=$!
-for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
-base=http://127.0.0.1:$(head -n 1 "$work/port")
+for _ in $(seq 50); do [[ $(wc -l <"$work/port") -ge 2 ]] && break; sleep 0.1; done
+base=http://127.0.0.1:$(sed -n 1p "$work/port")
+https_base=https://127.0.0.1:$(sed -n 2p "$work/port")
 . "$source/tests/support/local_pki.sh"
 make_local_pki "$pki" "$base"
 for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-crl rsa crl" "signer-revoked rsa ocsp" \
@@ -238,7 +245,9 @@ fi
 run_extend detached --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" \
   --url-map http://example.com/dokumenty/umowa.txt "$templates/umowa.txt" "$work/detached.xml" "$work/detached-t.xml" ||
   fail "detached with --url-map: $(cat "$work/detached.log")"
-((failures == before)) && echo "ok: KeyInfo listing a CA first, an external reference mapped to its file"
+run_extend https --level T --tsa "$https_base/tsa" --tls-ca "$work/tls-ca.pem" --tsa-ca "$pki/root.pem" \
+  "$work/rsa-sha256.xml" "$work/https-t.xml" || fail "an https authority with --tls-ca: $(cat "$work/https.log")"
+((failures == before)) && echo "ok: KeyInfo listing a CA first, an external reference mapped to its file, an https authority"
 
 # Hostile inputs, each made from a good signature: the signed text changed, another
 # certificate in KeyInfo, another signature's time-stamp token.
@@ -276,6 +285,7 @@ expect_refusals \
   "1|could not be reached|--level T --tsa $base/tsa/redirect-file ${signed[*]}" \
   "1|could not be reached|--level T --tsa $base/tsa/redirect-loop ${signed[*]}" \
   "1|could not be reached|--level T --timeout 2 --tsa http://127.0.0.1:1/tsa ${signed[*]}" \
+  "1|could not be reached: SSL certificate problem: unable to get local issuer certificate|--level T --tsa $https_base/tsa ${signed[*]}" \
   "1|signer-revoked),O=Urząd Gminy Żółkiewka,C=PL is revoked|--level LT --tsa $base/tsa --ca $pki/root.pem $work/revoked.xml" \
   "1|signer-unauthorised),O=Urząd Gminy Żółkiewka,C=PL is signed by CN=Not an OCSP signer|--level LT --tsa $base/tsa --ca $pki/root.pem $work/unauthorised.xml" \
   "1|signer-stale),O=Urząd Gminy Żółkiewka,C=PL was produced before the signature's time-stamp|--level LT --tsa $base/tsa --ca $pki/root.pem $work/stale.xml" \

@@ -1,7 +1,8 @@
 // A time-stamping authority and OCSP responders on 127.0.0.1 over a folder made by
 // local_pki.sh: OpenSSL's `ts -reply` and `ocsp` answer behind a small HTTP server, and the
 // folder's certificates and CRL are served for the certificates' caIssuers and CRL URLs.
-// Prints its port on the first line, then serves until it is stopped.
+// Prints its port on the first line, then serves until it is stopped. With OVREL_TLS_CERT and
+// OVREL_TLS_KEY (PEM files) it serves the same over https too, on the port of the second line.
 //   POST /tsa                 a time-stamp from the PKI's time-stamping unit
 //   POST /tsa/<fault>         a hostile answer: garbage, http-500, other-imprint, wrong-nonce,
 //                             not-a-tsa (signed without the time-stamping usage), silent (never
@@ -14,6 +15,7 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import https from "node:https";
 import os from "node:os";
 import path from "node:path";
 
@@ -117,7 +119,7 @@ function serveFile(name, response) {
   reply(response, "application/octet-stream", fs.readFileSync(file));
 }
 
-const server = http.createServer((request, response) => {
+function serve(request, response) {
   const chunks = [];
   request.on("data", (chunk) => chunks.push(chunk));
   request.on("end", () => {
@@ -132,5 +134,13 @@ const server = http.createServer((request, response) => {
       response.writeHead(500).end(String(error.stderr ?? error));
     }
   });
+}
+
+const server = http.createServer(serve);
+server.listen(0, "127.0.0.1", () => {
+  console.log(server.address().port);
+  const { OVREL_TLS_CERT: cert, OVREL_TLS_KEY: key } = process.env;
+  if (!cert || !key) return;
+  const secure = https.createServer({ cert: fs.readFileSync(cert), key: fs.readFileSync(key) }, serve);
+  secure.listen(0, "127.0.0.1", () => console.log(secure.address().port));
 });
-server.listen(0, "127.0.0.1", () => console.log(server.address().port));
