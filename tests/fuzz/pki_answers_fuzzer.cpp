@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         checkOcspResponse(answer, askings.ocsp, askings.trust.get(), nullptr, "the fuzzed certificate", 0);
         break;
       default:
-        checkCrl(answer, askings.subject.get(), askings.issuer.get());
+        checkCrl(answer, askings.subject.get(), askings.issuer.get(), 0);
         break;
     }
   } catch (const ExtendFailure&) {

@@ -1,0 +1,32 @@
+// What ovrel-extend reads from a signed document before it asks any server: the signature
+// found and its places for unsigned properties, every reference followed through its
+// transforms (XPath filters included), the signature value and signing certificate checked,
+// and the archive time-stamp's input formed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "extend/extend_failure.h"
+#include "extend/signature_document.h"
+#include "validation/archive_input.h"
+#include "validation/digest_sink.h"
+#include "validation/signature_verification.h"
+#include "validation/validation_problem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  try {
+    const SignatureDocument document(std::string(reinterpret_cast<const char*>(data), size));
+    document.withUnsignedSignatureProperties("<x/>");
+    const UrlMap urls;
+    try {
+      verifySignature(document.tree(), document.signature(), urls);
+    } catch (const ValidationProblem&) {
+    }
+    const ElementIndex ids(document.tree());
+    DigestSink sink(EVP_sha256());
+    writeArchiveInput({document.tree(), document.signature(), ids, urls}, Canonicalization{}, nullptr, sink);
+  } catch (const ExtendFailure&) {
+  } catch (const ValidationProblem&) {
+  }
+  return 0;
+}
