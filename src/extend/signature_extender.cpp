@@ -106,8 +106,9 @@ std::string validationValues(const SignatureDocument& document, const VerifiedSi
                              const TimeStamp& stamp, Extension& extension) {
   const Stopwatch stopwatch;
   ValidationData data(extension.sources, extension.options.http, keyInfoCertificates(document.signature()));
-  for (const X509Ptr& certificate : stamp.certificates) extension.sources.addToPool(certificate.get());
   data.addChain(signature.signer.get(), stamp.genTime);
+  // The token's certificates serve its unit's chain only.
+  for (const X509Ptr& certificate : stamp.certificates) extension.sources.addToPool(certificate.get());
   data.addChain(stamp.signer.get(), stamp.genTime);
   extension.outcome.report.push_back("CertificateValues: " + std::to_string(data.certificates().size()) +
                                      " certificates; RevocationValues: " + std::to_string(data.ocspResponses().size()) +

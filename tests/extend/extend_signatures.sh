@@ -86,10 +86,13 @@ values() {  # signed.xml element-local-name: each value's bytes into $work/value
 }
 
 check_time_stamp() {  # signed.xml [digest]
-  local digest
-  [[ $(values "$1" EncapsulatedTimeStamp) -eq 1 ]] || { fail "$1: not one time-stamp"; return; }
+  local digest stamps
+  stamps=$(xmllint --xpath "count(//*[local-name()='SignatureTimeStamp'])" "$1")
+  [[ $stamps -eq 1 ]] || { fail "$1: not one signature time-stamp"; return; }
+  xmllint --xpath "string(//*[local-name()='SignatureTimeStamp']/*[local-name()='EncapsulatedTimeStamp'])" "$1" |
+    base64 -d >"$work/signature-token.der"
   digest=$(node "$source/tests/verifiers/signature_value_digest.mjs" "$1" "${2:-sha256}")
-  openssl ts -verify -digest "$digest" -in "$work/value-1.der" -token_in -CAfile "$pki/root.pem" \
+  openssl ts -verify -digest "$digest" -in "$work/signature-token.der" -token_in -CAfile "$pki/root.pem" \
     -untrusted "$pki/sub.pem" >/dev/null 2>&1 || fail "$1: the token does not verify over the canonical SignatureValue"
 }
 
@@ -170,6 +173,12 @@ for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-e
     { fail "$name: LTA renewal: $(cat "$work/$name-renewed.log")"; continue; }
   [[ $(count_of "$work/$name-renewed.xml" ArchiveTimeStamp) == 2 && $(count_of "$work/$name-renewed.xml" TimeStampValidationData) == 1 ]] ||
     fail "$name: the renewal does not hold two archive time-stamps and one TimeStampValidationData"
+  # The renewal's validation data: fresh revocation data for the unit's chain, whose certificates
+  # the signature carries already.
+  [[ $(xmllint --xpath "count(//*[local-name()='TimeStampValidationData']//*[local-name()='EncapsulatedOCSPValue'])" "$work/$name-renewed.xml") == 1 &&
+    $(xmllint --xpath "count(//*[local-name()='TimeStampValidationData']//*[local-name()='EncapsulatedCRLValue'])" "$work/$name-renewed.xml") == 1 &&
+    $(xmllint --xpath "count(//*[local-name()='TimeStampValidationData']//*[local-name()='EncapsulatedX509Certificate'])" "$work/$name-renewed.xml") == 0 ]] ||
+    fail "$name: the renewal's TimeStampValidationData does not hold one OCSP response and one CRL alone"
   check_archive_time_stamp "$work/$name-renewed.xml" 1
   check_archive_time_stamp "$work/$name-renewed.xml" 2
   only_added "$work/$name-lta.xml" "$work/$name-renewed.xml" || fail "$name: the renewal changed bytes outside what it added"
@@ -177,15 +186,17 @@ for case in "legacy-rsa-sha1 signer-rsa" "rsa-sha256 signer-rsa" "ecdsa signer-e
   ((failures == before)) && echo "ok: $name: T, LT, LTA and its renewal"
 done
 
-# LT straight from B-B, and a signer without OCSP: its CRL, the root's CRL for the sub CA, the
-# time-stamping unit's OCSP response.
+# LTA straight from B-B (the time-stamp, the validation data and the archive time-stamp in one
+# run), and a signer without OCSP: its CRL, the root's CRL for the sub CA, the time-stamping
+# unit's OCSP response.
 before=$failures
-if run_extend with-crl --level LT --tsa "$base/tsa" --ca "$pki/root.pem" --digest sha512 "$work/with-crl.xml" "$work/with-crl-lt.xml"; then
-  check_time_stamp "$work/with-crl-lt.xml" sha512
-  check_ocsp_values "$work/with-crl-lt.xml" 1
-  check_crl_values "$work/with-crl-lt.xml" 2
-  verifies "$work/with-crl-lt.xml" signer-crl || fail "with-crl: LT no longer verifies"
-  ((failures == before)) && echo "ok: with-crl: LT from B-B, CRL and OCSP"
+if run_extend with-crl --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" --digest sha512 "$work/with-crl.xml" "$work/with-crl-lta.xml"; then
+  check_time_stamp "$work/with-crl-lta.xml" sha512
+  check_ocsp_values "$work/with-crl-lta.xml" 1
+  check_crl_values "$work/with-crl-lta.xml" 2
+  check_archive_time_stamp "$work/with-crl-lta.xml" 1
+  verifies "$work/with-crl-lta.xml" signer-crl || fail "with-crl: LTA no longer verifies"
+  ((failures == before)) && echo "ok: with-crl: LTA from B-B, CRL and OCSP"
 else
   fail "with-crl: $(cat "$work/with-crl.log")"
 fi
@@ -293,6 +304,7 @@ expect_refusals \
   "1|the signed content has changed|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/changed.xml" \
   "1|does not verify with any certificate of KeyInfo|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/other-key-info.xml" \
   "1|SignatureTimeStamp's token is a time-stamp over other data than this signature's|--level LT --ca $pki/root.pem $work/other-token.xml" \
+  "1|the certificate chain of CN=Zofia Żółkiewska (signer-rsa),O=Urząd Gminy Żółkiewka,C=PL does not verify: unable to get local issuer certificate|--level LT --no-aia --ca $pki/root.pem $work/rsa-sha256-t.xml" \
   "1|is outside the document: map it to a file with --url-map|--level T --tsa $base/tsa --tsa-ca $pki/root.pem $work/detached.xml"
 
 # Inputs it cannot extend (3) and bad usage (2).
