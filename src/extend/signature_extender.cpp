@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "engine/canonicalization_method.h"
 #include "engine/signature_uris.h"
@@ -138,19 +139,29 @@ std::string timeStampValidationData(const SignatureDocument& document, const Tim
   return timeStampValidationDataElement(document, data.certificates(), data.crls(), data.ocspResponses());
 }
 
+using DocumentPtr = std::unique_ptr<SignatureDocument>;
+
+// The document with `added` in its unsigned signature properties, parsed anew; the old tree is
+// freed first, as documents may be large.
+DocumentPtr withAdded(DocumentPtr document, const std::string& added, const std::string& signatureId) {
+  if (added.empty()) return document;
+  std::string text = document->withUnsignedSignatureProperties(added);
+  document.reset();
+  return std::make_unique<SignatureDocument>(std::move(text), signatureId);
+}
+
 // The document with validation data for the time-stamps before it and a new archive
 // time-stamp over all of it.
-std::string archived(std::string text, const TimeStamp& signatureStamp, Extension& extension) {
+std::string archived(DocumentPtr document, const TimeStamp& signatureStamp, Extension& extension) {
   const ExtendOptions& options = extension.options;
-  const SignatureDocument before(std::move(text), options.signatureId);
-  const std::optional<TimeStamp> lastArchive = existingArchiveTimeStamps(before, extension);
-  const std::string validationData = timeStampValidationData(before, signatureStamp, lastArchive, extension);
-  const SignatureDocument document(before.withUnsignedSignatureProperties(validationData), options.signatureId);
-  const Der imprint = archiveInputDigest(document, options.digest, Canonicalization{}, nullptr, options.urls);
+  const std::optional<TimeStamp> lastArchive = existingArchiveTimeStamps(*document, extension);
+  const std::string validationData = timeStampValidationData(*document, signatureStamp, lastArchive, extension);
+  document = withAdded(std::move(document), validationData, options.signatureId);
+  const Der imprint = archiveInputDigest(*document, options.digest, Canonicalization{}, nullptr, options.urls);
   const TimeStamp stamp = newTimeStamp(imprint, "ArchiveTimeStamp", extension);
-  checkTimeStampTime(stamp, std::time(nullptr), document.signingTime(), options.signingTimeTolerance);
+  checkTimeStampTime(stamp, std::time(nullptr), document->signingTime(), options.signingTimeTolerance);
   if (lastArchive && stamp.genTime < lastArchive->genTime) failService("the new archive time-stamp's time lies before the last one's");
-  return document.withUnsignedSignatureProperties(archiveTimeStampElement(document, stamp.token));
+  return document->withUnsignedSignatureProperties(archiveTimeStampElement(*document, stamp.token));
 }
 
 void refuseWhatIsDone(const SignatureDocument& document, ExtensionLevel level) {
@@ -163,26 +174,25 @@ void refuseWhatIsDone(const SignatureDocument& document, ExtensionLevel level) {
 }
 
 std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome& outcome) {
-  const SignatureDocument document(std::move(text), options.signatureId);
-  refuseWhatIsDone(document, options.level);
+  auto document = std::make_unique<SignatureDocument>(std::move(text), options.signatureId);
+  refuseWhatIsDone(*document, options.level);
   CertificateSources sources(options.caFiles, options.tsaCaFiles, options.fetchIssuers);
   Extension extension{options, sources, outcome};
-  const VerifiedSignature signature = verified(document, options);
+  const VerifiedSignature signature = verified(*document, options);
   std::string added;
   TimeStamp stamp;
-  if (document.hasSignatureTimeStamp()) {
-    stamp = existingSignatureTimeStamp(document, extension);
+  if (document->hasSignatureTimeStamp()) {
+    stamp = existingSignatureTimeStamp(*document, extension);
   } else {
-    stamp = newTimeStamp(document.signatureValueDigest(options.digest), "SignatureTimeStamp", extension);
-    added = signatureTimeStampElement(document, stamp.token);
+    stamp = newTimeStamp(document->signatureValueDigest(options.digest), "SignatureTimeStamp", extension);
+    added = signatureTimeStampElement(*document, stamp.token);
   }
-  checkTimeStampTime(stamp, std::time(nullptr), document.signingTime(), options.signingTimeTolerance);
-  if (options.level != ExtensionLevel::T && !document.hasValidationData()) {
-    added += validationValues(document, signature, stamp, extension);
+  checkTimeStampTime(stamp, std::time(nullptr), document->signingTime(), options.signingTimeTolerance);
+  if (options.level != ExtensionLevel::T && !document->hasValidationData()) {
+    added += validationValues(*document, signature, stamp, extension);
   }
-  std::string extended = document.withUnsignedSignatureProperties(added);
-  if (options.level != ExtensionLevel::LTA) return extended;
-  return archived(std::move(extended), stamp, extension);
+  if (options.level != ExtensionLevel::LTA) return document->withUnsignedSignatureProperties(added);
+  return archived(withAdded(std::move(document), added, options.signatureId), stamp, extension);
 }
 
 }  // namespace
