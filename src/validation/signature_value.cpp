@@ -45,15 +45,13 @@ std::string algorithmOf(const xmlNode* parent, const char* localName) {
 
 }  // namespace
 
-bool signatureVerifies(X509* certificate, const SignatureAlgorithm& algorithm, std::string_view data, std::string value) {
-  const HashAlgorithm* hash = hashAlgorithm(algorithm.hash);
+bool signatureVerifies(X509* certificate, KeyKind kind, const EVP_MD* digest, std::string_view data, std::string value) {
   EVP_PKEY* key = X509_get0_pubkey(certificate);
-  const bool keyFits = key != nullptr && (algorithm.key == KeyKind::Ec ? EVP_PKEY_is_a(key, "EC") : EVP_PKEY_is_a(key, "RSA"));
-  if (hash == nullptr || !keyFits) return false;
-  if (algorithm.key == KeyKind::Ec) value = derOfEcdsaValue(value);
+  const bool keyFits = key != nullptr && (kind == KeyKind::Ec ? EVP_PKEY_is_a(key, "EC") : EVP_PKEY_is_a(key, "RSA"));
+  if (digest == nullptr || !keyFits) return false;
+  if (kind == KeyKind::Ec) value = derOfEcdsaValue(value);
   EvpMdCtxPtr context(EVP_MD_CTX_new());
-  return context && !value.empty() &&
-         EVP_DigestVerifyInit(context.get(), nullptr, EVP_get_digestbyname(hash->opensslName), nullptr, key) == 1 &&
+  return context && !value.empty() && EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, key) == 1 &&
          EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(value.data()), value.size(),
                           reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
@@ -78,7 +76,8 @@ bool signatureValueVerifies(xmlDoc* document, const xmlNode* signature, X509* ce
   if (!writeCanonicalElement(document, signedInfo, *canonicalization, canonical)) {
     failValidation(ProblemKind::Format, "SignedInfo cannot be canonicalized");
   }
+  const HashAlgorithm* hash = hashAlgorithm(method->algorithm.hash);
   XmlCharPtr text(xmlNodeGetContent(value));
-  return signatureVerifies(certificate, method->algorithm, canonical.text,
-                           decodeBase64Text(text ? reinterpret_cast<const char*>(text.get()) : ""));
+  return hash != nullptr && signatureVerifies(certificate, method->algorithm.key, EVP_get_digestbyname(hash->opensslName),
+                                              canonical.text, decodeBase64Text(text ? reinterpret_cast<const char*>(text.get()) : ""));
 }

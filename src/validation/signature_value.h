@@ -3,6 +3,7 @@
 #pragma once
 
 #include <libxml/tree.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <string>
@@ -11,8 +12,8 @@
 #include "certs/signature_algorithm.h"
 
 // Whether `value` (as ds:SignatureValue holds it: r and s side by side for ECDSA) is a
-// signature over `data` by the certificate's key.
-bool signatureVerifies(X509* certificate, const SignatureAlgorithm& algorithm, std::string_view data, std::string value);
+// signature over `data` by the certificate's key, of the kind `key`, with `digest`.
+bool signatureVerifies(X509* certificate, KeyKind key, const EVP_MD* digest, std::string_view data, std::string value);
 
 // Whether the signature's value verifies with the certificate's key over its canonical
 // SignedInfo; a ValidationProblem (Format) when SignedInfo names a method this tool does not know.

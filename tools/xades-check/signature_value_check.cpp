@@ -1,7 +1,6 @@
 #include "signature_value_check.h"
 
 #include <libxml/c14n.h>
-#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "platform/linux/base64_text.h"
 #include "platform/linux/openssl_handles.h"
 #include "subtree_node_set.h"
+#include "validation/signature_value.h"
 
 namespace {
 
@@ -54,33 +54,6 @@ bool canonicalSignedInfo(const SignedDocument& document, const Canonicalization&
   return written;
 }
 
-// XML-Signature writes an ECDSA signature as r and s of equal length; OpenSSL takes DER.
-std::string derOfEcdsaValue(const std::string& value) {
-  const std::size_t half = value.size() / 2;
-  EcdsaSigPtr signature(ECDSA_SIG_new());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-  if (!signature || value.empty() || value.size() % 2 != 0 ||
-      ECDSA_SIG_set0(signature.get(), BN_bin2bn(bytes, static_cast<int>(half), nullptr),
-                     BN_bin2bn(bytes + half, static_cast<int>(half), nullptr)) != 1) {
-    return {};
-  }
-  unsigned char* der = nullptr;
-  const int length = i2d_ECDSA_SIG(signature.get(), &der);
-  std::string result(reinterpret_cast<const char*>(der), length > 0 ? static_cast<std::size_t>(length) : 0);
-  OPENSSL_free(der);
-  return result;
-}
-
-bool verifies(X509* certificate, const MethodHash& method, const std::string& signed_, std::string value) {
-  if (method.ecdsa) value = derOfEcdsaValue(value);
-  EvpMdCtxPtr context(EVP_MD_CTX_new());
-  return context && !value.empty() &&
-         EVP_DigestVerifyInit(context.get(), nullptr, EVP_get_digestbyname(method.opensslName), nullptr,
-                              X509_get0_pubkey(certificate)) == 1 &&
-         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(value.data()), value.size(),
-                          reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size()) == 1;
-}
-
 }  // namespace
 
 void checkSignatureValue(const SignedDocument& document, X509* certificate, const MethodHash& method, bool baseline,
@@ -94,7 +67,9 @@ void checkSignatureValue(const SignedDocument& document, X509* certificate, cons
   }
   std::string canonical;
   const std::string value = decodeBase64Text(document.text("string((//ds:Signature)[1]/ds:SignatureValue)"));
-  if (!canonicalSignedInfo(document, *canonicalization, canonical) || !verifies(certificate, method, canonical, value)) {
+  const KeyKind key = method.ecdsa ? KeyKind::Ec : KeyKind::Rsa;
+  if (!canonicalSignedInfo(document, *canonicalization, canonical) ||
+      !signatureVerifies(certificate, key, EVP_get_digestbyname(method.opensslName), canonical, value)) {
     checks.expect("SignatureValue over libxml2's canonical SignedInfo", "does not verify", "verifies");
   }
 }
