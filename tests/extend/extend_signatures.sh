@@ -279,8 +279,11 @@ expect_refusals() {
     rm -f "$work"/out.xml*
     # shellcheck disable=SC2086
     "$extend" $arguments "$work/out.xml" >"$work/refused.log" 2>&1 && code=0 || code=$?
-    [[ $code -eq $status ]] && grep -q -- "$message" "$work/refused.log" && ! ls "$work"/out.xml* >/dev/null 2>&1 ||
+    if [[ $code -eq $status ]] && grep -q -- "$message" "$work/refused.log" && ! ls "$work"/out.xml* >/dev/null 2>&1; then
+      echo "ok: exit $code: $(head -n 1 "$work/refused.log")"
+    else
       fail "'$arguments': status $code, $(head -n 1 "$work/refused.log")"
+    fi
   done
 }
 
