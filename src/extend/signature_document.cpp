@@ -9,7 +9,7 @@
 #include "encoding/utc_time_text.h"
 #include "engine/canonical_xml.h"
 #include "engine/signature_uris.h"
-#include "extend/extend_failure.h"
+#include "validation/check_failure.h"
 #include "validation/digest_sink.h"
 #include "validation/node_set.h"
 #include "validation/validation_problem.h"
@@ -105,7 +105,7 @@ const xmlNode* chosenSignature(const std::vector<const xmlNode*>& signatures, co
     for (const xmlNode* signature : signatures) {
       if (idOf(signature) == signatureId) return signature;
     }
-    failNotExtendable("the document has no ds:Signature with Id \"" + signatureId + "\"");
+    failUnusableInput("the document has no ds:Signature with Id \"" + signatureId + "\"");
   }
   std::vector<const xmlNode*> topLevel;
   std::string ids;
@@ -114,9 +114,9 @@ const xmlNode* chosenSignature(const std::vector<const xmlNode*>& signatures, co
     topLevel.push_back(signature);
     ids += (ids.empty() ? "\"" : ", \"") + idOf(signature) + "\"";
   }
-  if (topLevel.empty()) failNotExtendable("the document has no ds:Signature");
+  if (topLevel.empty()) failUnusableInput("the document has no ds:Signature");
   if (topLevel.size() > 1) {
-    failNotExtendable("the document has more than one ds:Signature (Ids " + ids + "); name one with --signature ID");
+    failUnusableInput("the document has more than one ds:Signature (Ids " + ids + "); name one with --signature ID");
   }
   return topLevel.front();
 }
@@ -168,7 +168,7 @@ std::string appendedInside(const std::string& text, const xmlNode* element, cons
 
 SignatureDocument::SignatureDocument(std::string documentText, const std::string& signatureId)
     : text(std::move(documentText)) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) failNotExtendable("the document is larger than 2 GiB");
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) failUnusableInput("the document is larger than 2 GiB");
   XmlParserCtxtPtr parser(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
   if (!parser) failService("libxml2 could not start a parse");
   xmlCtxtUseOptions(parser.get(), kParseOptions);
@@ -180,8 +180,8 @@ SignatureDocument::SignatureDocument(std::string documentText, const std::string
   xmlParseDocument(parser.get());
   document.reset(parser->myDoc);
   parser->myDoc = nullptr;
-  if (notes.refusal != nullptr) failNotExtendable(notes.refusal);
-  if (!document || !parser->wellFormed) failNotExtendable("the document is not well-formed XML");
+  if (notes.refusal != nullptr) failUnusableInput(notes.refusal);
+  if (!document || !parser->wellFormed) failUnusableInput("the document is not well-formed XML");
   findSignature(signatureId);
 }
 
@@ -189,11 +189,11 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
   const xmlNode* signature = chosenSignature(signaturesOf(document.get()), signatureId);
   signatureElement = signature;
   signatureValue = childElement(signature, kDsigNamespace, "SignatureValue");
-  if (signatureValue == nullptr) failNotExtendable("the signature has no ds:SignatureValue");
+  if (signatureValue == nullptr) failUnusableInput("the signature has no ds:SignatureValue");
   qualifyingProperties = qualifyingPropertiesOf(signature);
-  if (qualifyingProperties == nullptr) failNotExtendable("the signature has no XAdES QualifyingProperties");
+  if (qualifyingProperties == nullptr) failUnusableInput("the signature has no XAdES QualifyingProperties");
   const xmlNode* signedProperties = childElement(qualifyingProperties, kXadesNamespace, "SignedProperties");
-  if (signedProperties == nullptr) failNotExtendable("the signature's QualifyingProperties have no SignedProperties");
+  if (signedProperties == nullptr) failUnusableInput("the signature's QualifyingProperties have no SignedProperties");
   signedSignatureProperties = childElement(signedProperties, kXadesNamespace, "SignedSignatureProperties");
   unsignedProperties = childElement(qualifyingProperties, kXadesNamespace, "UnsignedProperties");
   unsignedSignatureProperties = childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
@@ -210,7 +210,7 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
 Der SignatureDocument::signatureValueDigest(const EVP_MD* digest, const Canonicalization& method) const {
   DigestSink sink(digest);
   if (!writeCanonicalElement(document.get(), signatureValue, method, sink)) {
-    failNotExtendable("the signature value cannot be written in Canonical XML");
+    failUnusableInput("the signature value cannot be written in Canonical XML");
   }
   return sink.finish();
 }

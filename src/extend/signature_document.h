@@ -12,7 +12,7 @@
 
 #include "engine/canonical_xml.h"
 #include "engine/libxml_handles.h"
-#include "extend/pki_handles.h"
+#include "validation/pki_handles.h"
 
 // The element's token: the bytes of its EncapsulatedTimeStamp; empty when it has none.
 Der encapsulatedTimeStamp(const xmlNode* timeStamp);

@@ -6,10 +6,10 @@
 
 #include "engine/canonicalization_method.h"
 #include "engine/signature_uris.h"
-#include "extend/certificate_sources.h"
-#include "extend/extend_failure.h"
+#include "validation/certificate_sources.h"
+#include "validation/check_failure.h"
 #include "extend/signature_document.h"
-#include "extend/time_stamp.h"
+#include "validation/time_stamp.h"
 #include "extend/unsigned_properties.h"
 #include "extend/validation_data.h"
 #include "validation/archive_input.h"
@@ -52,7 +52,7 @@ VerifiedSignature verified(const SignatureDocument& document, const ExtendOption
 
 TimeStamp newTimeStamp(const Der& imprint, const char* property, Extension& extension) {
   const ExtendOptions& options = extension.options;
-  if (options.tsaUrl.empty()) throw ExtendFailure(FailureKind::Usage, "a time-stamp is needed: name the authority with --tsa URL");
+  if (options.tsaUrl.empty()) throw CheckFailure(FailureKind::Usage, "a time-stamp is needed: name the authority with --tsa URL");
   const Stopwatch stopwatch;
   const TimeStampRequest request = makeTimeStampRequest(imprint, options.digest);
   const Der answer = httpPost(options.tsaUrl, kTimeStampQueryType, request.der, options.http, "the time-stamping authority");
@@ -65,7 +65,7 @@ TimeStamp newTimeStamp(const Der& imprint, const char* property, Extension& exte
 Canonicalization canonicalizationOf(const xmlNode* timeStamp) {
   auto* method = const_cast<xmlNode*>(childElement(timeStamp, kDsigNamespace, "CanonicalizationMethod"));
   const std::optional<Canonicalization> named = method != nullptr ? canonicalizationNamed(method) : Canonicalization{};
-  if (!named) failNotExtendable("a time-stamp of the signature names a canonicalization this tool does not know");
+  if (!named) failUnusableInput("a time-stamp of the signature names a canonicalization this tool does not know");
   return *named;
 }
 
@@ -166,10 +166,10 @@ std::string archived(DocumentPtr document, const TimeStamp& signatureStamp, Exte
 
 void refuseWhatIsDone(const SignatureDocument& document, ExtensionLevel level) {
   if (level == ExtensionLevel::T && document.hasSignatureTimeStamp()) {
-    failNotExtendable("the signature already has a SignatureTimeStamp");
+    failUnusableInput("the signature already has a SignatureTimeStamp");
   }
   if (level == ExtensionLevel::LT && document.hasValidationData()) {
-    failNotExtendable("the signature already has CertificateValues or RevocationValues");
+    failUnusableInput("the signature already has CertificateValues or RevocationValues");
   }
 }
 
@@ -201,12 +201,12 @@ ExtendOutcome extendSignature(std::string document, const ExtendOptions& options
   ExtendOutcome outcome;
   try {
     outcome.document = extend(std::move(document), options, outcome);
-  } catch (const ExtendFailure& failure) {
+  } catch (const CheckFailure& failure) {
     outcome.exitCode = static_cast<int>(failure.kind());
     outcome.message = failure.what();
     outcome.document.clear();
   } catch (const ValidationProblem& problem) {
-    outcome.exitCode = static_cast<int>(FailureKind::NotExtendable);
+    outcome.exitCode = static_cast<int>(FailureKind::UnusableInput);
     outcome.message = problem.what();
     outcome.document.clear();
   } catch (const std::bad_alloc&) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "extend/http_exchange.h"
+#include "validation/http_exchange.h"
 #include "validation/reference_processing.h"
 
 enum class ExtensionLevel { T, LT, LTA };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "extend/pki_handles.h"
+#include "validation/pki_handles.h"
 #include "extend/signature_document.h"
 
 // SignatureTimeStamp over ds:SignatureValue in Canonical XML 1.0, holding one token.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "extend/extend_failure.h"
-#include "extend/revocation.h"
+#include "validation/check_failure.h"
+#include "validation/revocation.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void ValidationData::addRevocationData(X509* certificate, X509* issuer, long lon
       return true;
     } catch (const RevokedCertificate&) {
       throw;
-    } catch (const ExtendFailure& failure) {
+    } catch (const CheckFailure& failure) {
       lastFailure = failure.what();
       return false;
     }

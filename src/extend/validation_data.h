@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "extend/certificate_sources.h"
-#include "extend/http_exchange.h"
-#include "extend/pki_handles.h"
+#include "validation/certificate_sources.h"
+#include "validation/http_exchange.h"
+#include "validation/pki_handles.h"
 
 class ValidationData {
  public:

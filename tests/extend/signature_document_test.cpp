@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "extend/extend_failure.h"
+#include "validation/check_failure.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(SignatureDocumentChoice, TheSignatureNamedOrTheOneAtTheTopIsExtended) {
     try {
       SignatureDocument document(both, id);
       FAIL() << "accepted " << id;
-    } catch (const ExtendFailure& failure) {
+    } catch (const CheckFailure& failure) {
       const std::string message = failure.what();
       EXPECT_NE(message.find(id.empty() ? "Ids \"s1\", \"s2\"" : "no ds:Signature with Id \"elsewhere\""), std::string::npos)
           << message;
@@ -187,8 +187,8 @@ TEST_P(NotExtendable, IsRefusedWithItsReason) {
   try {
     SignatureDocument document(GetParam().document);
     FAIL() << "accepted";
-  } catch (const ExtendFailure& failure) {
-    EXPECT_EQ(failure.kind(), FailureKind::NotExtendable);
+  } catch (const CheckFailure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::UnusableInput);
     EXPECT_NE(std::string(failure.what()).find(GetParam().message), std::string::npos) << failure.what();
   }
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "extend/extend_failure.h"
-#include "extend/time_stamp.h"
+#include "validation/check_failure.h"
+#include "validation/time_stamp.h"
 #include "test_pki.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST_P(TimeStampTimes, AreCheckedAgainstTheClockTheUnitAndTheSigner) {
   try {
     checkTimeStampTime(stamp, now, signingTime, 300);
     EXPECT_EQ(GetParam().refusal, nullptr) << "accepted";
-  } catch (const ExtendFailure& failure) {
+  } catch (const CheckFailure& failure) {
     ASSERT_NE(GetParam().refusal, nullptr) << failure.what();
     EXPECT_NE(std::string(failure.what()).find(GetParam().refusal), std::string::npos) << failure.what();
     EXPECT_EQ(failure.kind(), FailureKind::Service);

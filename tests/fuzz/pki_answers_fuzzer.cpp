@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "extend/extend_failure.h"
-#include "extend/revocation.h"
-#include "extend/time_stamp.h"
+#include "validation/check_failure.h"
+#include "validation/revocation.h"
+#include "validation/time_stamp.h"
 #include "test_pki.h"
 
 namespace {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         checkCrl(answer, askings.subject.get(), askings.issuer.get(), 0);
         break;
     }
-  } catch (const ExtendFailure&) {
+  } catch (const CheckFailure&) {
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extend/extend_failure.h"
+#include "validation/check_failure.h"
 #include "extend/signature_document.h"
 #include "validation/archive_input.h"
 #include "validation/digest_sink.h"
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ElementIndex ids(document.tree());
     DigestSink sink(EVP_sha256());
     writeArchiveInput({document.tree(), document.signature(), ids, urls}, Canonicalization{}, nullptr, sink);
-  } catch (const ExtendFailure&) {
+  } catch (const CheckFailure&) {
   } catch (const ValidationProblem&) {
   }
   return 0;

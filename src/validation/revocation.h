@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "extend/pki_handles.h"
+#include "validation/pki_handles.h"
 
 struct OcspQuery {
   OcspRequestPtr request;

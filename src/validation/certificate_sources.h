@@ -1,4 +1,4 @@
-// Where the extension finds certificates and revocation data: files the user names, the
+// Where the server-side checks find certificates and revocation data: files the user names, the
 // system's trust store, and the URLs a certificate carries (authority information access,
 // CRL distribution points).
 #pragma once
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "extend/http_exchange.h"
-#include "extend/pki_handles.h"
+#include "validation/http_exchange.h"
+#include "validation/pki_handles.h"
 
 // The certificates of a PEM or DER file; a usage failure when it holds none.
 std::vector<X509Ptr> readCertificateFile(const std::string& path);

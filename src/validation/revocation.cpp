@@ -1,10 +1,10 @@
-#include "extend/revocation.h"
+#include "validation/revocation.h"
 
 #include <openssl/pem.h>
 
-#include "extend/certificate_sources.h"
-#include "extend/clock_skew.h"
-#include "extend/extend_failure.h"
+#include "validation/certificate_sources.h"
+#include "validation/clock_skew.h"
+#include "validation/check_failure.h"
 
 namespace {
 

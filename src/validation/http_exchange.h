@@ -1,11 +1,11 @@
-// The one way the extension code reaches a time-stamping authority, an OCSP responder or a
+// The one way the server-side code reaches a time-stamping authority, an OCSP responder or a
 // certificate's issuer: plain HTTP or HTTPS through libcurl, bounded in time, size and
 // redirects. No other scheme is ever used, not even after a redirect.
 #pragma once
 
 #include <string>
 
-#include "extend/pki_handles.h"
+#include "validation/pki_handles.h"
 
 // libcurl honours the proxy variables (http_proxy, https_proxy, no_proxy) as it always does.
 struct HttpSettings {
@@ -31,5 +31,5 @@ Der httpPost(const std::string& url, const std::string& contentType, const Der& 
              const std::string& service);
 Der httpGet(const std::string& url, const HttpSettings& http, const std::string& service);
 
-// True for an http:// or https:// URL, the only ones the extension follows.
+// True for an http:// or https:// URL, the only ones the server-side code follows.
 bool isHttpUrl(const std::string& url);

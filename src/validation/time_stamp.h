@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "extend/clock_skew.h"
-#include "extend/pki_handles.h"
+#include "validation/clock_skew.h"
+#include "validation/pki_handles.h"
 
 struct TimeStampRequest {
   TsReqPtr request;

@@ -1,11 +1,11 @@
-#include "extend/time_stamp.h"
+#include "validation/time_stamp.h"
 
 #include <openssl/rand.h>
 
 #include <algorithm>
 
-#include "extend/certificate_sources.h"
-#include "extend/extend_failure.h"
+#include "validation/certificate_sources.h"
+#include "validation/check_failure.h"
 
 namespace {
 
@@ -186,10 +186,10 @@ TimeStamp checkTimeStampToken(const Der& token, const std::function<Der(const EV
 TimeStamp readTimeStampToken(const Der& token) {
   const unsigned char* in = token.data();
   Pkcs7Ptr parsed(d2i_PKCS7(nullptr, &in, static_cast<long>(token.size())));
-  if (!parsed) failNotExtendable("the signature's time-stamp token cannot be read");
+  if (!parsed) failUnusableInput("the signature's time-stamp token cannot be read");
   TimeStamp stamp = describeToken(parsed.get());
   std::unique_ptr<TS_TST_INFO, OpenSslDeleter<TS_TST_INFO_free>> info(PKCS7_to_TS_TST_INFO(parsed.get()));
-  if (!info) failNotExtendable("the signature's time-stamp token holds no time-stamp");
+  if (!info) failUnusableInput("the signature's time-stamp token holds no time-stamp");
   stamp.time = timeText(TS_TST_INFO_get_time(info.get()));
   stamp.genTime = readTime(TS_TST_INFO_get_time(info.get()));
   return stamp;

@@ -1,4 +1,4 @@
-#include "extend/pki_handles.h"
+#include "validation/pki_handles.h"
 
 #include <openssl/err.h>
 

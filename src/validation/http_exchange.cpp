@@ -1,10 +1,10 @@
-#include "extend/http_exchange.h"
+#include "validation/http_exchange.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 
-#include "extend/extend_failure.h"
+#include "validation/check_failure.h"
 
 namespace {
 

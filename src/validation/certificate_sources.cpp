@@ -1,8 +1,8 @@
-#include "extend/certificate_sources.h"
+#include "validation/certificate_sources.h"
 
 #include <openssl/pem.h>
 
-#include "extend/extend_failure.h"
+#include "validation/check_failure.h"
 #include "platform/whole_files.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::string uriOf(const GENERAL_NAME* name) {
 
 Der readFile(const std::string& path) {
   std::string text;
-  if (!readWholeFile(path, text)) throw ExtendFailure(FailureKind::Usage, "cannot read " + path);
+  if (!readWholeFile(path, text)) throw CheckFailure(FailureKind::Usage, "cannot read " + path);
   return Der(text.begin(), text.end());
 }
 
@@ -42,7 +42,7 @@ std::vector<X509Ptr> readCertificateFile(const std::string& path) {
   if (certificates.empty()) {
     if (X509Ptr der = parseCertificate(bytes)) certificates.push_back(std::move(der));
   }
-  if (certificates.empty()) throw ExtendFailure(FailureKind::Usage, path + " holds no certificate");
+  if (certificates.empty()) throw CheckFailure(FailureKind::Usage, path + " holds no certificate");
   return certificates;
 }
 
