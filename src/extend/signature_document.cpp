@@ -11,6 +11,7 @@
 #include "engine/signature_uris.h"
 #include "validation/check_failure.h"
 #include "validation/digest_sink.h"
+#include "validation/kept_values.h"
 #include "validation/node_set.h"
 #include "validation/validation_problem.h"
 #include "validation/xades_elements.h"
@@ -126,16 +127,6 @@ Der base64ContentOf(const xmlNode* element) {
   return Der(bytes.begin(), bytes.end());
 }
 
-void addCertificatesOf(const xmlNode* certificateValues, std::vector<X509Ptr>& certificates) {
-  for (const xmlNode* value = certificateValues != nullptr ? certificateValues->children : nullptr; value != nullptr;
-       value = value->next) {
-    if (!isElement(value, kXadesNamespace, "EncapsulatedX509Certificate")) continue;
-    const Der der = base64ContentOf(value);
-    const unsigned char* in = der.data();
-    if (X509Ptr certificate{d2i_X509(nullptr, &in, static_cast<long>(der.size()))}) certificates.push_back(std::move(certificate));
-  }
-}
-
 std::string prefixInScope(xmlDoc* document, const xmlNode* element, const char* namespaceUri);
 
 std::string prefixOf(const xmlNs* ns) {
@@ -242,13 +233,7 @@ std::vector<const xmlNode*> SignatureDocument::archiveTimeStamps() const {
 
 std::vector<X509Ptr> SignatureDocument::carriedCertificates() const {
   std::vector<X509Ptr> certificates = keyInfoCertificates(signatureElement);
-  for (const xmlNode* property = unsignedSignatureProperties != nullptr ? unsignedSignatureProperties->children : nullptr;
-       property != nullptr; property = property->next) {
-    if (isElement(property, kXadesNamespace, "CertificateValues")) addCertificatesOf(property, certificates);
-    if (isElement(property, kXades141Namespace, "TimeStampValidationData")) {
-      addCertificatesOf(childElement(property, kXadesNamespace, "CertificateValues"), certificates);
-    }
-  }
+  for (X509Ptr& certificate : keptValues(signatureElement).certificates) certificates.push_back(std::move(certificate));
   return certificates;
 }
 

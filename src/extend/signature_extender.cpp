@@ -11,7 +11,7 @@
 #include "extend/signature_document.h"
 #include "validation/time_stamp.h"
 #include "extend/unsigned_properties.h"
-#include "extend/validation_data.h"
+#include "validation/validation_data.h"
 #include "validation/archive_input.h"
 #include "validation/digest_sink.h"
 #include "validation/signature_verification.h"

@@ -2,6 +2,7 @@
 
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
+#include "validation/kept_values.h"
 #include "validation/node_set.h"
 #include "validation/signature_verification.h"
 #include "validation/validation_problem.h"
@@ -15,11 +16,6 @@ void writeElement(const ReferenceContext& context, const Canonicalization& metho
     failValidation(ProblemKind::Format, std::string("the signature's ") + reinterpret_cast<const char*>(element->name) +
                                             " cannot be canonicalized");
   }
-}
-
-const xmlNode* unsignedSignaturePropertiesOf(const xmlNode* signature) {
-  const xmlNode* unsignedProperties = childElement(qualifyingPropertiesOf(signature), kXadesNamespace, "UnsignedProperties");
-  return childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
 }
 
 }  // namespace

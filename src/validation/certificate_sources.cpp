@@ -134,7 +134,7 @@ void CertificateSources::fetchIssuer(X509* certificate, const HttpSettings& http
   }
 }
 
-std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpSettings& http, std::optional<long long> at) {
+ChainOutcome CertificateSources::buildChain(X509* leaf, const HttpSettings& http, std::optional<long long> at) {
   X509* current = leaf;
   int fetches = 0;
   for (int length = 0; length < kMaximumChainLength && !isSelfIssued(current); ++length) {
@@ -148,15 +148,23 @@ std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpSettings&
     failService("the chain of " + subjectLine(leaf) + " could not be checked");
   }
   if (at) X509_STORE_CTX_set_time(context.get(), 0, static_cast<time_t>(*at));
+  ChainOutcome outcome;
   if (X509_verify_cert(context.get()) != 1) {
-    failService("the certificate chain of " + subjectLine(leaf) + " does not verify: " + failureOf(context.get(), leaf));
+    outcome.error = X509_STORE_CTX_get_error(context.get());
+    outcome.failure = "the certificate chain of " + subjectLine(leaf) + " does not verify: " + failureOf(context.get(), leaf);
+    return outcome;
   }
   X509StackPtr chain(X509_STORE_CTX_get1_chain(context.get()));
-  std::vector<X509Ptr> certificates;
   for (int i = 0; i < sk_X509_num(chain.get()); ++i) {
     X509* certificate = sk_X509_value(chain.get(), i);
     X509_up_ref(certificate);
-    certificates.emplace_back(certificate);
+    outcome.chain.emplace_back(certificate);
   }
-  return certificates;
+  return outcome;
+}
+
+std::vector<X509Ptr> CertificateSources::chainOf(X509* leaf, const HttpSettings& http, std::optional<long long> at) {
+  ChainOutcome outcome = buildChain(leaf, http, at);
+  if (outcome.error != X509_V_OK) failService(outcome.failure);
+  return std::move(outcome.chain);
 }

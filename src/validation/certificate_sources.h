@@ -29,6 +29,13 @@ bool isSelfIssued(X509* certificate);
 // itself; empty when it verifies.
 std::string chainFailure(X509* certificate, X509_STORE* trust, STACK_OF(X509) * untrusted);
 
+// A chain built and verified, or why it could not be.
+struct ChainOutcome {
+  std::vector<X509Ptr> chain;  // the leaf to its trust anchor, anchor included; empty on failure
+  int error = X509_V_OK;       // OpenSSL's verify error
+  std::string failure;         // the message naming the certificate and the reason
+};
+
 // Trust anchors and the pool of other certificates a chain may pass through.
 class CertificateSources {
  public:
@@ -47,6 +54,8 @@ class CertificateSources {
   // since 1970; now when not given); a service failure naming the certificate and OpenSSL's
   // reason when it does not verify.
   std::vector<X509Ptr> chainOf(X509* leaf, const HttpSettings& http, std::optional<long long> at = std::nullopt);
+  // The same, the failure given back rather than thrown.
+  ChainOutcome buildChain(X509* leaf, const HttpSettings& http, std::optional<long long> at);
 
  private:
   X509* issuerInPool(X509* certificate) const;

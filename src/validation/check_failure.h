@@ -3,6 +3,7 @@
 // turned into a tool's exit status and message at its public entry (extendSignature).
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,11 +25,19 @@ class CheckFailure : public std::runtime_error {
 // A certificate a responder or a CRL says is revoked: no other source is asked then.
 class RevokedCertificate : public CheckFailure {
  public:
-  explicit RevokedCertificate(const std::string& message) : CheckFailure(FailureKind::Service, message) {}
+  RevokedCertificate(const std::string& message, std::optional<long long> revokedAt)
+      : CheckFailure(FailureKind::Service, message), revokedAt_(revokedAt) {}
+  // Since when, in seconds since 1970, where the source says.
+  std::optional<long long> revokedAt() const { return revokedAt_; }
+
+ private:
+  std::optional<long long> revokedAt_;
 };
 
 [[noreturn]] inline void failService(const std::string& message) { throw CheckFailure(FailureKind::Service, message); }
-[[noreturn]] inline void failRevoked(const std::string& message) { throw RevokedCertificate(message); }
+[[noreturn]] inline void failRevoked(const std::string& message, std::optional<long long> revokedAt) {
+  throw RevokedCertificate(message, revokedAt);
+}
 [[noreturn]] inline void failUnusableInput(const std::string& message) {
   throw CheckFailure(FailureKind::UnusableInput, message);
 }

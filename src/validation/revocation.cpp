@@ -42,7 +42,9 @@ X509* checkResponderAuthorised(OCSP_BASICRESP* basic, STACK_OF(X509) * untrusted
   return signer;
 }
 
-void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::string& subject) {
+// `current`: this-update not in the future and next-update not past (an answer fetched now);
+// otherwise an answer kept in a signature, whose next-update may well be past.
+void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::string& subject, bool current = true) {
   int status = 0;
   int reason = 0;
   ASN1_GENERALIZEDTIME* revoked = nullptr;
@@ -53,10 +55,10 @@ void checkCertificateStatus(OCSP_BASICRESP* basic, OCSP_CERTID* id, const std::s
   }
   if (status == V_OCSP_CERTSTATUS_REVOKED) {
     const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
-    failRevoked("the OCSP responder says " + subject + " is revoked" + why);
+    failRevoked("the OCSP responder says " + subject + " is revoked" + why, secondsOf(revoked));
   }
   if (status != V_OCSP_CERTSTATUS_GOOD) failOcsp(subject, "gives the status " + std::string(OCSP_cert_status_str(status)));
-  if (OCSP_check_validity(thisUpdate, nextUpdate, kClockSkewSeconds, -1) != 1) {
+  if (current && OCSP_check_validity(thisUpdate, nextUpdate, kClockSkewSeconds, -1) != 1) {
     failOcsp(subject, "is not current (this-update in the future or next-update past)");
   }
 }
@@ -86,7 +88,7 @@ X509CrlPtr parseCrl(const Der& bytes) {
 
 }  // namespace
 
-OcspQuery makeOcspQuery(X509* certificate, X509* issuer) {
+OcspQuery makeOcspQuery(X509* certificate, X509* issuer, bool withNonce) {
   OcspQuery query{OcspRequestPtr(OCSP_REQUEST_new()), OcspCertIdPtr(OCSP_cert_to_id(EVP_sha1(), certificate, issuer)), {},
                   issuer};
   OCSP_CERTID* requested = query.id ? OCSP_CERTID_dup(query.id.get()) : nullptr;
@@ -94,7 +96,7 @@ OcspQuery makeOcspQuery(X509* certificate, X509* issuer) {
     OCSP_CERTID_free(requested);
     failService("the OCSP request for " + subjectLine(certificate) + " could not be made");
   }
-  OCSP_request_add1_nonce(query.request.get(), nullptr, -1);
+  if (withNonce) OCSP_request_add1_nonce(query.request.get(), nullptr, -1);
   query.der = derOf(query.request.get(), i2d_OCSP_REQUEST);
   return query;
 }
@@ -130,10 +132,59 @@ Der checkCrl(const Der& bytes, X509* certificate, X509* issuer, long long issued
   if (X509_CRL_get0_by_cert(crl.get(), &entry, certificate) == 1) {
     const int reason = crlReasonOf(entry);
     const std::string why = reason >= 0 ? std::string(" (") + OCSP_crl_reason_str(reason) + ")" : "";
-    failRevoked("the CRL of " + subjectLine(issuer) + " lists " + subject + " as revoked" + why);
+    failRevoked("the CRL of " + subjectLine(issuer) + " lists " + subject + " as revoked" + why,
+                secondsOf(X509_REVOKED_get0_revocationDate(entry)));
   }
   if (!isCurrent(crl.get(), issuedBy)) {
     failService("the CRL for " + subject + " is not current (issued after the time-stamp, or its next update is past)");
   }
   return derOf(crl.get(), i2d_X509_CRL);
+}
+
+namespace {
+
+// The revocation data of `kept` that speaks of the certificate, checked as its source demands;
+// a service failure (an unusable value) is skipped.
+bool statusFromOcsp(const Der& response, const OcspQuery& query, X509_STORE* trust, STACK_OF(X509) * untrusted,
+                    const std::string& subject) {
+  try {
+    OcspBasicPtr basic = successfulBasicResponse(response, subject);
+    checkResponderAuthorised(basic.get(), untrusted, query.issuer, subject);
+    if (OCSP_basic_verify(basic.get(), untrusted, trust, 0) != 1) {
+      openSslReason();
+      return false;
+    }
+    checkCertificateStatus(basic.get(), query.id.get(), subject, false);
+    return true;
+  } catch (const RevokedCertificate&) {
+    throw;
+  } catch (const CheckFailure&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool checkKeptRevocationData(X509* certificate, X509* issuer, const KeptRevocationData& kept, X509_STORE* trust,
+                             STACK_OF(X509) * untrusted) {
+  const std::string subject = subjectLine(certificate);
+  const OcspQuery query = makeOcspQuery(certificate, issuer, false);
+  for (const Der& response : kept.ocspResponses) {
+    if (statusFromOcsp(response, query, trust, untrusted, subject)) return true;
+  }
+  for (const Der& crl : kept.crls) {
+    X509CrlPtr parsed = parseCrl(crl);
+    EVP_PKEY* key = X509_get0_pubkey(issuer);
+    if (!parsed || X509_NAME_cmp(X509_CRL_get_issuer(parsed.get()), X509_get_subject_name(issuer)) != 0 ||
+        key == nullptr || X509_CRL_verify(parsed.get(), key) != 1) {
+      continue;
+    }
+    X509_REVOKED* entry = nullptr;
+    if (X509_CRL_get0_by_cert(parsed.get(), &entry, certificate) == 1) {
+      failRevoked("the CRL of " + subjectLine(issuer) + " kept in the signature lists " + subject + " as revoked",
+                  secondsOf(X509_REVOKED_get0_revocationDate(entry)));
+    }
+    return true;
+  }
+  return false;
 }

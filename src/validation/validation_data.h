@@ -2,6 +2,7 @@
 // signer's chain and the time-stamping units', each answer checked before it is kept.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "validation/certificate_sources.h"
@@ -14,9 +15,9 @@ class ValidationData {
   ValidationData(CertificateSources& sources, const HttpSettings& http, std::vector<X509Ptr> carried);
 
   // The chain of `leaf` validated at `at`: its certificates not carried yet, and for every one
-  // but the trust anchor an OCSP response produced no earlier than `at` or a CRL issued by
-  // then. A revoked certificate anywhere ends the run.
-  void addChain(X509* leaf, long long at);
+  // but the trust anchor an OCSP response produced no earlier than `revocationAt` or a CRL
+  // issued by then (by default `at`). A revoked certificate anywhere ends the run.
+  void addChain(X509* leaf, long long at, std::optional<long long> revocationAt = std::nullopt);
 
   const std::vector<X509*>& certificates() const { return added; }
   const std::vector<Der>& crls() const { return crlValues; }

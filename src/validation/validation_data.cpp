@@ -1,4 +1,4 @@
-#include "extend/validation_data.h"
+#include "validation/validation_data.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,10 +26,12 @@ ValidationData::ValidationData(CertificateSources& sources, const HttpSettings& 
   for (const X509Ptr& certificate : held) sources.addToPool(certificate.get());
 }
 
-void ValidationData::addChain(X509* leaf, long long at) {
+void ValidationData::addChain(X509* leaf, long long at, std::optional<long long> revocationAt) {
   const std::vector<X509Ptr> chain = sources.chainOf(leaf, http, at);
   // Every certificate but the trust anchor, which ends the chain.
-  for (std::size_t i = 0; i + 1 < chain.size(); ++i) addRevocationData(chain[i].get(), chain[i + 1].get(), at);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    addRevocationData(chain[i].get(), chain[i + 1].get(), revocationAt.value_or(at));
+  }
   for (const X509Ptr& certificate : chain) {
     if (isAmong(held, certificate.get())) continue;
     X509_up_ref(certificate.get());
