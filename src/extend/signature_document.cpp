@@ -71,27 +71,6 @@ bool isElement(const xmlNode* node, const char* namespaceUri, const char* localN
          std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
 }
 
-// Every ds:Signature of the document, without recursion (documents may be deep).
-std::vector<const xmlNode*> signaturesOf(const xmlDoc* document) {
-  std::vector<const xmlNode*> found;
-  const xmlNode* node = xmlDocGetRootElement(document);
-  while (node != nullptr) {
-    if (isElement(node, kDsigNamespace, "Signature")) found.push_back(node);
-    if (node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != nullptr && node->next == nullptr) node = node->parent;
-    if (node != nullptr) node = node->next;
-  }
-  return found;
-}
-
-std::string idOf(const xmlNode* element) {
-  XmlCharPtr id(xmlGetNoNsProp(const_cast<xmlNode*>(element), reinterpret_cast<const xmlChar*>("Id")));
-  return id ? reinterpret_cast<const char*>(id.get()) : "";
-}
-
 bool insideAnotherSignature(const xmlNode* signature) {
   for (const xmlNode* above = signature->parent; above != nullptr; above = above->parent) {
     if (isElement(above, kDsigNamespace, "Signature")) return true;

@@ -19,13 +19,15 @@ class ValidationData {
   // issued by then (by default `at`). A revoked certificate anywhere ends the run.
   void addChain(X509* leaf, long long at, std::optional<long long> revocationAt = std::nullopt);
 
+  // Revocation data for one certificate, issued by `issuer`: an OCSP response produced no
+  // earlier than `at` or a CRL issued by then, each source tried in turn.
+  void addRevocationData(X509* certificate, X509* issuer, long long at);
+
   const std::vector<X509*>& certificates() const { return added; }
   const std::vector<Der>& crls() const { return crlValues; }
   const std::vector<Der>& ocspResponses() const { return ocspValues; }
 
  private:
-  void addRevocationData(X509* certificate, X509* issuer, long long at);
-
   CertificateSources& sources;
   const HttpSettings& http;
   std::vector<X509Ptr> held;   // carried certificates and the chains' own

@@ -10,6 +10,27 @@ const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, con
   return parent != nullptr ? firstChildElement(const_cast<xmlNode*>(parent), namespaceUri, localName) : nullptr;
 }
 
+// Without recursion: documents may be deep.
+std::vector<const xmlNode*> signaturesOf(const xmlDoc* document) {
+  std::vector<const xmlNode*> found;
+  const xmlNode* node = xmlDocGetRootElement(document);
+  while (node != nullptr) {
+    if (isElementNamed(node, kDsigNamespace, "Signature")) found.push_back(node);
+    if (node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != nullptr && node->next == nullptr) node = node->parent;
+    if (node != nullptr) node = node->next;
+  }
+  return found;
+}
+
+std::string idOf(const xmlNode* element) {
+  XmlCharPtr id(xmlGetNoNsProp(const_cast<xmlNode*>(element), xmlText("Id")));
+  return id ? reinterpret_cast<const char*>(id.get()) : "";
+}
+
 const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
   for (const xmlNode* object = signature->children; object != nullptr; object = object->next) {
     if (!isElementNamed(object, kDsigNamespace, "Object")) continue;

@@ -13,6 +13,12 @@
 // The first child element with this name, or null (also for a null parent).
 const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, const char* localName);
 
+// Every ds:Signature of the document in document order, counter-signatures included.
+std::vector<const xmlNode*> signaturesOf(const xmlDoc* document);
+
+// An element's Id attribute; empty without one.
+std::string idOf(const xmlNode* element);
+
 // The QualifyingProperties in one of the signature's ds:Object elements, or null.
 const xmlNode* qualifyingPropertiesOf(const xmlNode* signature);
 

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# ovrel-verify over signatures the product made and ovrel-extend extended, against the local
+# time-stamping authority and OCSP responders of the long-term tests: each result's indication,
+# sub-indication, level and exit status, in the text report and in JSON.
+# Usage: verify_signatures.sh NPAPI_HOST PLUGIN OVREL_STORE OVREL_EXTEND OVREL_VERIFY SOURCE_DIR
+set -euo pipefail
+host=$1 plugin=$2 store_tool=$3 extend=$4 verify=$5 source=$6
+templates=$source/samples/templates
+work=$(mktemp -d)
+responder=
+trap '[[ -n $responder ]] && kill "$responder"; rm -rf "$work"' EXIT
+export OVREL_SIGN_STORE=$work/store
+pki=$work/pki
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+node "$source/tests/support/local_responders.mjs" "$pki" >"$work/port" &
+responder=$!
+for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
+base=http://127.0.0.1:$(head -n 1 "$work/port")
+. "$source/tests/support/local_pki.sh"
+make_local_pki "$pki" "$base"
+for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-revoked rsa ocsp"; do
+  read -r name algorithm revocation <<<"$signer"
+  make_pki_signer "$pki" "$name" "$algorithm" "$revocation"
+  "$store_tool" import "$pki/$name.pem" "$pki/$name.key" >/dev/null
+done
+sign() {  # name template signer
+  "$host" sign-approval "$plugin" "$pki/$3.pem" "$templates/$2" "$work/$1.xml" >/dev/null || { echo "FAIL: $2 not signed"; exit 1; }
+}
+sign b faktura-rsa-sha256.xml signer-rsa
+sign ecdsa faktura-ecdsa-sha384.xml signer-ec
+sign revoked faktura-rsa-sha256.xml signer-revoked
+revoke_in_pki "$pki" signer-revoked
+"$extend" --level LT --tsa "$base/tsa" --ca "$pki/root.pem" "$work/b.xml" "$work/lt.xml" >/dev/null
+"$extend" --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" "$work/lt.xml" "$work/lta.xml" >/dev/null
+edited() {  # in out python-expression-of-text
+  python3 -c "import sys; text = open(sys.argv[1], encoding='utf-8').read(); open(sys.argv[2], 'w', encoding='utf-8').write($3)" "$1" "$2"
+}
+edited "$work/b.xml" "$work/changed.xml" 'text.replace("1230.00", "9230.00")'
+edited "$work/b.xml" "$work/bad-value.xml" \
+  'text.replace(text[text.index("SignatureValue") : text.index("</ds:SignatureValue>")][-8:], "AAAAAAA=", 1)'
+without_declaration() { sed 's/<?xml[^>]*?>//' "$1"; }
+printf '<podpisy>%s%s</podpisy>' "$(without_declaration "$work/b.xml")" "$(without_declaration "$work/ecdsa.xml")" >"$work/two.xml"
+
+# A row: "exit|indication|sub-indication|level|arguments" (the arguments split at spaces); each
+# signature of the file gets the same result, checked in the JSON, and the text report names it.
+expect() {
+  local row status indication sub level arguments code
+  for row in "$@"; do
+    IFS='|' read -r status indication sub level arguments <<<"$row"
+    # shellcheck disable=SC2086
+    "$verify" --json $arguments >"$work/report.json" 2>"$work/stderr" && code=0 || code=$?
+    if [[ $code -eq $status ]] && python3 - "$work/report.json" "$indication" "$sub" "$level" <<'PY'
+import json, sys
+report, indication, sub, level = json.load(open(sys.argv[1])), *sys.argv[2:]
+results = report["signatures"]
+assert results and all(r["indication"] == indication and (r["subIndication"] or "") == sub and (r["level"] or "") == level
+                       for r in results), results
+PY
+    then
+      echo "ok: exit $code: $indication ${sub:+$sub }${level:+at $level }($arguments)"
+    else
+      fail "'$arguments': exit $code, $(cat "$work/report.json" "$work/stderr")"
+    fi
+  done
+}
+ca="--ca $pki/root.pem"
+expect \
+  "0|TOTAL-PASSED||B-B|$ca $work/b.xml" \
+  "3|INDETERMINATE|NO_CERTIFICATE_CHAIN_FOUND|B-B|--offline $ca $work/b.xml" \
+  "3|INDETERMINATE|TRY_LATER|B-B|--offline $ca --ca $pki/sub.pem $work/b.xml" \
+  "0|TOTAL-PASSED||B-LT|--offline $ca $work/lt.xml" \
+  "0|TOTAL-PASSED||B-LTA|--offline $ca $work/lta.xml" \
+  "0|TOTAL-PASSED||B-LTA|$ca $work/lta.xml" \
+  "1|TOTAL-FAILED|HASH_FAILURE||$ca $work/changed.xml" \
+  "1|TOTAL-FAILED|SIG_CRYPTO_FAILURE||$ca $work/bad-value.xml" \
+  "3|INDETERMINATE|NO_CERTIFICATE_CHAIN_FOUND|B-B|$work/b.xml" \
+  "1|TOTAL-FAILED|REVOKED|B-B|$ca $work/revoked.xml"
+
+# Two signatures side by side: two results (the enveloped references of documents put side
+# by side no longer match, so both fail alike).
+if "$verify" --json $ca "$work/two.xml" >"$work/two.json"; [[ $(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["signatures"]))' "$work/two.json") == 2 ]]; then
+  echo "ok: two signatures, two results"
+else
+  fail "two signatures: $(cat "$work/two.json")"
+fi
+"$verify" $ca "$work/lta.xml" >"$work/report.txt" || fail "the text report's exit status"
+grep -q "TOTAL-PASSED, level B-LTA" "$work/report.txt" && grep -q "signer: CN=Zofia Żółkiewska (signer-rsa),O=Urząd Gminy Żółkiewka" "$work/report.txt" ||
+  fail "the text report: $(cat "$work/report.txt")"
+printf 'not xml' >"$work/not.xml"
+for arguments in "$work/not.xml" "$work/missing.xml" "--signature other $ca $work/b.xml" ""; do
+  # shellcheck disable=SC2086
+  "$verify" $arguments >/dev/null 2>&1 && code=0 || code=$?
+  [[ $code -eq 2 ]] || fail "'$arguments': exit $code, not 2"
+done
+"$verify" --help | grep -q "^Usage: ovrel-verify" || fail "--help"
+((failures == 0)) && echo "every check passed" || { echo "$failures check(s) failed"; exit 1; }

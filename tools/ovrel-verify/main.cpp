@@ -1,0 +1,84 @@
+// ovrel-verify: validates the signatures of a signed document for the server that receives it.
+#include <libxml/parser.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/libxml_handles.h"
+#include "platform/support_log.h"
+#include "platform/whole_files.h"
+#include "report_output.h"
+#include "validation/check_failure.h"
+#include "validation/http_exchange.h"
+#include "validation/xades_elements.h"
+#include "verify_command.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUnusable = 2;
+constexpr int kIndeterminate = 3;
+// No network, no messages, documents of any size.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+int refuse(const std::string& why) {
+  noteSupportReason(why);
+  std::fprintf(stderr, "ovrel-verify: %s\n", why.c_str());
+  return kUnusable;
+}
+
+int exitCodeOf(const std::vector<SignatureReport>& reports) {
+  int code = 0;
+  for (const SignatureReport& report : reports) {
+    if (report.indication == Indication::TotalFailed) return kFailed;
+    if (report.indication == Indication::Indeterminate) code = kIndeterminate;
+  }
+  return code;
+}
+
+int run(int argc, char** argv) {
+  const VerifyCommand command = parseVerifyCommand(argc, argv);
+  if (command.help) {
+    std::fputs(kVerifyUsage, stdout);
+    return 0;
+  }
+  if (!command.error.empty()) {
+    std::fprintf(stderr, "ovrel-verify: %s\n\n%s", command.error.c_str(), kVerifyUsage);
+    return kUnusable;
+  }
+  std::string text;
+  if (!readWholeFile(command.input, text)) return refuse("cannot read " + command.input);
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return refuse(command.input + " is larger than 2 GiB");
+  const XmlDocPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions));
+  // A document type declaration could move text away from where its bytes are (entities).
+  if (!document) return refuse(command.input + " is not well-formed XML");
+  if (document->intSubset != nullptr) return refuse(command.input + " has a document type declaration");
+  std::vector<const xmlNode*> signatures;
+  for (const xmlNode* signature : signaturesOf(document.get())) {
+    if (command.signatureId.empty() || idOf(signature) == command.signatureId) signatures.push_back(signature);
+  }
+  if (signatures.empty()) {
+    return refuse(command.signatureId.empty() ? command.input + " holds no ds:Signature"
+                                              : command.input + " has no ds:Signature with Id \"" + command.signatureId + "\"");
+  }
+  const HttpSession session;
+  std::vector<SignatureReport> reports;
+  try {
+    SignatureValidator validator(command.settings);
+    for (const xmlNode* signature : signatures) reports.push_back(validator.validate(document.get(), signature));
+  } catch (const CheckFailure& failure) {
+    return refuse(failure.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("ovrel-verify: out of memory\n", stderr);
+    return kFailed;
+  }
+  std::fputs((command.json ? jsonReport(reports) : textReport(reports)).c_str(), stdout);
+  return exitCodeOf(reports);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return loggedRun("ovrel-verify", [&] { return run(argc, argv); });
+}

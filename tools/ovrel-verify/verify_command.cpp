@@ -1,0 +1,92 @@
+#include "verify_command.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+const char kVerifyUsage[] =
+    "Usage: ovrel-verify [--ca FILE]... [--offline] [--url-map URL FILE]... [--timeout SECONDS]\n"
+    "                    [--signature ID] [--json] IN.xml\n"
+    "\n"
+    "Validates every XAdES signature of IN.xml, counter-signatures included, and reports for\n"
+    "each an ETSI EN 319 102-1 indication (TOTAL-PASSED, TOTAL-FAILED or INDETERMINATE) with its\n"
+    "sub-indication, and the baseline level it reaches (B-B, B-T, B-LT, B-LTA).\n"
+    "\n"
+    "  --ca FILE      certificates (PEM or DER) of the chains; self-issued ones are trust\n"
+    "                 anchors. The system's trust store is trusted too.\n"
+    "  --offline      no network: revocation only from what the signature keeps, no issuer\n"
+    "                 fetched; a certificate without kept revocation data is INDETERMINATE\n"
+    "                 (TRY_LATER).\n"
+    "  --url-map URL FILE  the file that holds what a reference to URL (outside the document)\n"
+    "                 signs; such references are SIGNED_DATA_NOT_FOUND without one.\n"
+    "  --timeout S    the most any one exchange with a server may take (default 30).\n"
+    "  --signature ID only the signature with that Id.\n"
+    "  --json         a JSON document instead of the report:\n"
+    "                 {\"signatures\":[{\"id\",\"indication\",\"subIndication\",\"level\",\"signer\",\n"
+    "                 \"signingTime\",\"timeStamp\",\"problems\":[...]}]}\n"
+    "\n"
+    "Checked for each signature: every reference (enveloped-signature, XPath Filter 2.0, the\n"
+    "canonicalizations, base64), the signature value, the signing certificate against\n"
+    "SigningCertificate(V2), the signature time-stamp (its token over the SignatureValue and\n"
+    "its unit's chain), the signer's chain to a trust anchor at the best signature time (the\n"
+    "time-stamp's, else now), each of its certificates' revocation status (kept in the\n"
+    "signature, or fetched from the OCSP responders and CRL distribution points they name),\n"
+    "and every archive time-stamp over its own input.\n"
+    "\n"
+    "Exit status: 0 every signature TOTAL-PASSED; 1 one is TOTAL-FAILED; 3 one is INDETERMINATE\n"
+    "and none failed; 2 bad usage, an unreadable input, or one that is not XML or holds no\n"
+    "signature.\n";
+
+namespace {
+
+bool setOption(VerifyCommand& command, const std::string& name, const std::string& value) {
+  ValidationSettings& settings = command.settings;
+  if (name == "--ca") {
+    settings.caFiles.push_back(value);
+  } else if (name == "--signature" && !value.empty()) {
+    command.signatureId = value;
+  } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
+    settings.http.totalSeconds = std::atol(value.c_str());
+    settings.http.connectSeconds = std::min(settings.http.connectSeconds, settings.http.totalSeconds);
+  } else {
+    command.error = "bad option or value: " + name + " " + value;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+VerifyCommand parseVerifyCommand(int argc, char** argv) {
+  VerifyCommand command;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "-h" || argument == "--help") {
+      command.help = true;
+      return command;
+    }
+    if (argument.rfind("--", 0) != 0) {
+      files.push_back(argument);
+    } else if (argument == "--offline") {
+      command.settings.offline = true;
+    } else if (argument == "--json") {
+      command.json = true;
+    } else if (argument == "--url-map") {
+      if (i + 2 >= argc) {
+        command.error = "--url-map needs a URL and a FILE";
+        return command;
+      }
+      command.settings.urls[argv[i + 1]] = argv[i + 2];
+      i += 2;
+    } else if (i + 1 >= argc) {
+      command.error = argument + " needs a value";
+      return command;
+    } else if (!setOption(command, argument, argv[++i])) {
+      return command;
+    }
+  }
+  if (files.size() != 1) command.error = "one IN.xml is needed";
+  if (files.size() == 1) command.input = files[0];
+  return command;
+}
