@@ -95,4 +95,35 @@ for arguments in "$work/not.xml" "$work/missing.xml" "--signature other $ca $wor
   [[ $code -eq 2 ]] || fail "'$arguments': exit $code, not 2"
 done
 "$verify" --help | grep -q "^Usage: ovrel-verify" || fail "--help"
+
+# Independent agreement: on every sample template, signed, and again with its SignatureValue
+# spoiled, ovrel-verify's verdict on the references and the value is xmlsec1's.
+xmlsec_verdict() {  # signed.xml signer.pem
+  xmlsec1 --verify --pubkey-cert-pem "$2" --id-attr:nr dokument \
+    --url-map:http://example.com/dokumenty/umowa.txt "$templates/umowa.txt" "$1" >/dev/null 2>&1 && echo holds || echo fails
+}
+own_verdict() {  # signed.xml
+  "$verify" --json --offline --url-map http://example.com/dokumenty/umowa.txt "$templates/umowa.txt" "$1" \
+    >"$work/verdict.json" 2>/dev/null || true
+  python3 -c 'import json, sys
+broken = {"HASH_FAILURE", "SIG_CRYPTO_FAILURE", "FORMAT_FAILURE", "SIGNED_DATA_NOT_FOUND"}
+print("fails" if any(r["subIndication"] in broken for r in json.load(open(sys.argv[1]))["signatures"]) else "holds")' \
+    "$work/verdict.json" 2>/dev/null || echo "no verdict"
+}
+compared=0
+for template in "$templates"/*.xml; do
+  name=$(basename "$template" .xml)
+  grep -q '<!DOCTYPE' "$template" && continue  # ovrel-verify refuses document type declarations
+  signer=signer-rsa
+  grep -q 'SignatureMethod Algorithm="[^"]*#ecdsa-' "$template" && signer=signer-ec
+  "$host" sign-approval "$plugin" "$pki/$signer.pem" "$template" "$work/sample-$name.xml" >/dev/null 2>&1 || continue
+  edited "$work/sample-$name.xml" "$work/sample-$name-spoiled.xml" \
+    '__import__("re").sub(r"[^>]{8}(</(\w+:)?SignatureValue>)", r"AAAAAAA=\1", text, count=1)'
+  for signed in "$work/sample-$name.xml" "$work/sample-$name-spoiled.xml"; do
+    theirs=$(xmlsec_verdict "$signed" "$pki/$signer.pem") ours=$(own_verdict "$signed")
+    [[ $theirs == "$ours" ]] || fail "$(basename "$signed"): xmlsec1 says the signature $theirs, ovrel-verify $ours"
+    compared=$((compared + 1))
+  done
+done
+((compared >= 20)) && echo "ok: ovrel-verify agrees with xmlsec1 on $compared signed samples" || fail "only $compared samples compared"
 ((failures == 0)) && echo "every check passed" || { echo "$failures check(s) failed"; exit 1; }
