@@ -26,13 +26,7 @@ Der readFile(const std::string& path) {
 
 }  // namespace
 
-X509Ptr parseCertificate(const Der& bytes) {
-  const unsigned char* in = bytes.data();
-  X509Ptr certificate(d2i_X509(nullptr, &in, static_cast<long>(bytes.size())));
-  if (certificate) return certificate;
-  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-  return X509Ptr(PEM_read_bio_X509(text.get(), nullptr, nullptr, nullptr));
-}
+X509Ptr parseCertificate(const Der& bytes) { return parseDerOrPem<X509Ptr>(bytes, d2i_X509, PEM_read_bio_X509); }
 
 std::vector<X509Ptr> readCertificateFile(const std::string& path) {
   const Der bytes = readFile(path);

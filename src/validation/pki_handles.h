@@ -2,6 +2,7 @@
 #pragma once
 
 #include <openssl/ocsp.h>
+#include <openssl/pem.h>
 #include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
@@ -42,6 +43,17 @@ Der derOf(T* object, Encode encode) {
   unsigned char* out = der.data();
   encode(object, &out);
   return der;
+}
+
+// An object read from DER, or else from PEM (certificates and CRLs come either way); null when
+// it is neither.
+template <typename Ptr, typename FromDer, typename FromPem>
+Ptr parseDerOrPem(const Der& bytes, FromDer fromDer, FromPem fromPem) {
+  const unsigned char* in = bytes.data();
+  Ptr object(fromDer(nullptr, &in, static_cast<long>(bytes.size())));
+  if (object) return object;
+  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+  return Ptr(fromPem(text.get(), nullptr, nullptr, nullptr));
 }
 
 // The subject of a certificate in OpenSSL's one-line form, for messages.

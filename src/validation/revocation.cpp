@@ -78,13 +78,7 @@ int crlReasonOf(X509_REVOKED* entry) {
   return reason ? static_cast<int>(ASN1_ENUMERATED_get(reason.get())) : -1;
 }
 
-X509CrlPtr parseCrl(const Der& bytes) {
-  const unsigned char* in = bytes.data();
-  X509CrlPtr crl(d2i_X509_CRL(nullptr, &in, static_cast<long>(bytes.size())));
-  if (crl) return crl;
-  BioPtr text(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-  return X509CrlPtr(PEM_read_bio_X509_CRL(text.get(), nullptr, nullptr, nullptr));
-}
+X509CrlPtr parseCrl(const Der& bytes) { return parseDerOrPem<X509CrlPtr>(bytes, d2i_X509_CRL, PEM_read_bio_X509_CRL); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "server_options.h"
+
 const char kExtendUsage[] =
     "Usage: ovrel-extend --level T|LT|LTA [--tsa URL] [--tsa-ca FILE]... [--ca FILE]... [--no-aia]\n"
     "                    [--tls-ca FILE] [--url-map URL FILE]... [--digest sha256|sha384|sha512]\n"
@@ -95,12 +97,9 @@ bool setOption(ExtendCommand& command, const std::string& name, const std::strin
     options.signatureId = value;
   } else if (name == "--tls-ca") {
     options.http.tlsCaFile = value;
-  } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
-    options.http.totalSeconds = std::atol(value.c_str());
-    options.http.connectSeconds = std::min(options.http.connectSeconds, options.http.totalSeconds);
   } else if (name == "--signing-time-tolerance" && isWholeNumber(value)) {
     options.signingTimeTolerance = std::atol(value.c_str());
-  } else {
+  } else if (name != "--timeout" || !setTimeout(options.http, value)) {
     command.error = "bad option or value: " + name + " " + value;
     return false;
   }
@@ -128,12 +127,7 @@ ExtendCommand parseExtendCommand(int argc, char** argv) {
       continue;
     }
     if (argument == "--url-map") {
-      if (i + 2 >= argc) {
-        command.error = "--url-map needs a URL and a FILE";
-        return command;
-      }
-      command.options.urls[argv[i + 1]] = argv[i + 2];
-      i += 2;
+      if (!takeUrlMap(command.options.urls, argc, argv, i, command.error)) return command;
       continue;
     }
     if (i + 1 >= argc) {

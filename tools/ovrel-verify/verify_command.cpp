@@ -1,8 +1,8 @@
 #include "verify_command.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
+
+#include "server_options.h"
 
 const char kVerifyUsage[] =
     "Usage: ovrel-verify [--ca FILE]... [--offline] [--url-map URL FILE]... [--timeout SECONDS]\n"
@@ -45,10 +45,7 @@ bool setOption(VerifyCommand& command, const std::string& name, const std::strin
     settings.caFiles.push_back(value);
   } else if (name == "--signature" && !value.empty()) {
     command.signatureId = value;
-  } else if (name == "--timeout" && std::atol(value.c_str()) > 0) {
-    settings.http.totalSeconds = std::atol(value.c_str());
-    settings.http.connectSeconds = std::min(settings.http.connectSeconds, settings.http.totalSeconds);
-  } else {
+  } else if (name != "--timeout" || !setTimeout(settings.http, value)) {
     command.error = "bad option or value: " + name + " " + value;
     return false;
   }
@@ -73,12 +70,7 @@ VerifyCommand parseVerifyCommand(int argc, char** argv) {
     } else if (argument == "--json") {
       command.json = true;
     } else if (argument == "--url-map") {
-      if (i + 2 >= argc) {
-        command.error = "--url-map needs a URL and a FILE";
-        return command;
-      }
-      command.settings.urls[argv[i + 1]] = argv[i + 2];
-      i += 2;
+      if (!takeUrlMap(command.settings.urls, argc, argv, i, command.error)) return command;
     } else if (i + 1 >= argc) {
       command.error = argument + " needs a value";
       return command;
