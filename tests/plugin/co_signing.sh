@@ -5,10 +5,11 @@
 # by xmlsec1 by its Id after each step (xml-security-c's checksig, as Debian builds it, has no
 # XPath transforms, which a document open to a second signer needs). The first signature's
 # bytes stay as they were; every Id is unique; each Target names its own Signature.
-# xades-check checks each signature's qualifying properties by its own Target.
-# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR XADES_CHECK
+# xades-check checks each signature's qualifying properties by its own Target; ovrel-verify
+# validates all three, the counter-signature among them.
+# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR XADES_CHECK OVREL_VERIFY
 set -euo pipefail
-host=$1 plugin=$2 store_tool=$3 source=$4 xades_check=$5
+host=$1 plugin=$2 store_tool=$3 source=$4 xades_check=$5 verifier=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/temporary_signer.sh"
@@ -106,6 +107,16 @@ targets_their_own() {
     $(xpath "$1" "count(//*[$name][@Target = concat('#', ancestor::*[local-name()='Signature'][1]/@Id)])") == 3 ]]
 }
 check "each Target names its own Signature" targets_their_own "$work/signed-3.xml"
+all_three_hold() {  # the signers' certificates, self-issued, are the trust anchors
+  "$verifier" --json --offline --ca "$work/signers.pem" "$1" >"$work/report.json" &&
+    python3 - "$work/report.json" <<'EOF'
+import json, sys
+results = json.load(open(sys.argv[1]))["signatures"]
+assert sorted(r["id"] for r in results) == ["kontrasygnata", "podpis-1", "podpis-2"], results
+assert all(r["indication"] == "TOTAL-PASSED" and r["level"] == "B-B" for r in results), results
+EOF
+}
+check "ovrel-verify finds all three TOTAL-PASSED, the counter-signature included" all_three_hold "$work/signed-3.xml"
 
 echo "$passes passed, $failures failed"
 ((failures == 0))
