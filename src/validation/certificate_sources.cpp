@@ -102,6 +102,8 @@ CertificateSources::CertificateSources(const std::vector<std::string>& caFiles, 
   }
 }
 
+void CertificateSources::addTrustAnchor(X509* certificate) { X509_STORE_add_cert(store.get(), certificate); }
+
 void CertificateSources::addToPool(X509* certificate) {
   for (int i = 0; i < sk_X509_num(untrusted.get()); ++i) {
     if (X509_cmp(sk_X509_value(untrusted.get(), i), certificate) == 0) return;

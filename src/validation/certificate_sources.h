@@ -49,6 +49,7 @@ class CertificateSources {
   X509_STORE* trust() const { return store.get(); }
   STACK_OF(X509) * pool() const { return untrusted.get(); }
   void addToPool(X509* certificate);
+  void addTrustAnchor(X509* certificate);
 
   // The chain from `leaf` to its trust anchor, anchor included, validated at `at` (seconds
   // since 1970; now when not given); a service failure naming the certificate and OpenSSL's

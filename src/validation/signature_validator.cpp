@@ -12,6 +12,7 @@
 #include "validation/digest_sink.h"
 #include "validation/kept_values.h"
 #include "validation/node_set.h"
+#include "validation/qualified_status.h"
 #include "validation/signature_verification.h"
 #include "validation/time_stamp.h"
 #include "validation/validation_data.h"
@@ -202,7 +203,11 @@ bool archiveTimeStampsHold(const Subject& subject) {
 }  // namespace
 
 SignatureValidator::SignatureValidator(const ValidationSettings& settings)
-    : settings(settings), sources(settings.caFiles, {}, !settings.offline) {}
+    : settings(settings), sources(settings.caFiles, {}, !settings.offline) {
+  for (const TrustedService& service : settings.trustedServices) {
+    if (isGrantedQualifiedCa(service)) sources.addTrustAnchor(service.certificate.get());
+  }
+}
 
 SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* signature) {
   SignatureReport report;
@@ -239,6 +244,7 @@ SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* si
     findings.fail(subIndicationOfChain(chain.error), chain.failure);
     return report;
   }
+  if (settings.trustedListGiven) report.qualified = isQualified(chain.chain, settings.trustedServices);
   bool keptEnough = true;
   checkRevocation(subject, chain.chain, kept.revocation, bestTime, keptEnough);
   if (!findings.passed() || !stamp) return report;

@@ -7,6 +7,7 @@
 
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,15 @@
 #include "validation/http_exchange.h"
 #include "validation/indication.h"
 #include "validation/reference_processing.h"
+#include "validation/trusted_list.h"
 
 struct ValidationSettings {
   std::vector<std::string> caFiles;  // chain certificates; the self-issued ones are trust anchors
   bool offline = false;              // no network at all: only what the signature keeps
   UrlMap urls;                       // files for the references outside the document
   HttpSettings http;
+  bool trustedListGiven = false;
+  std::vector<TrustedService> trustedServices;  // its granted qualified CA services are trust anchors
 };
 
 struct SignatureReport {
@@ -30,6 +34,7 @@ struct SignatureReport {
   std::string signer;       // the signing certificate's subject
   std::string signingTime;  // SigningTime as the signature writes it
   std::string timeStamp;    // the signature time-stamp's time
+  std::optional<bool> qualified;      // by the trusted list, when one is given and the chain is built
   std::vector<std::string> problems;  // each names the element or certificate
 };
 

@@ -5,10 +5,11 @@
 # time-stamping usage, and signers whose authority information access points at the
 # responders. Sourced by the tests and the demo.
 #   make_local_pki DIR BASE_URL
-#   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl|expired-ocsp|stale
+#   make_pki_signer DIR NAME rsa|ec ocsp|unauthorised|crl|expired-ocsp|stale|qualified
 #                                  (DIR/NAME.pem and .key; expired-ocsp: answered by a responder
 #                                  whose certificate has expired; stale: by DIR/NAME.ocsp, a
-#                                  response the test makes in advance with make_stale_ocsp)
+#                                  response the test makes in advance with make_stale_ocsp;
+#                                  qualified: OCSP, and QCStatements saying QcCompliance and QcSSCD)
 #   make_stale_ocsp DIR NAME                                  (DIR/NAME.ocsp, produced now)
 #   revoke_in_pki DIR NAME                                    (OCSP and CRL say revoked)
 #   revoke_sub_ca_in_pki DIR                                  (the root's CRL lists the sub CA)
@@ -121,6 +122,8 @@ make_pki_signer() {
   case $revocation in
     ocsp | unauthorised | expired-ocsp) access+=",OCSP;URI:$base/ocsp/$revocation" ;;
     stale) access+=",OCSP;URI:$base/ocsp-file/$name.ocsp" ;;
+    # QCStatements (RFC 3739): SEQUENCE { SEQUENCE { QcCompliance }, SEQUENCE { QcSSCD } }.
+    qualified) access+=",OCSP;URI:$base/ocsp/ocsp\n1.3.6.1.5.5.7.1.3=DER:30:14:30:08:06:06:04:00:8E:46:01:01:30:08:06:06:04:00:8E:46:01:04" ;;
     crl) access+="\ncrlDistributionPoints=URI:$base/files/sub.crl" ;;
   esac
   make_pki_certificate "$dir" "$name" "/C=PL/O=Urząd Gminy Żółkiewka/CN=Zofia Żółkiewska ($name)" "$key_options" \

@@ -20,7 +20,7 @@ for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
 base=http://127.0.0.1:$(head -n 1 "$work/port")
 . "$source/tests/support/local_pki.sh"
 make_local_pki "$pki" "$base"
-for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-revoked rsa ocsp"; do
+for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-revoked rsa ocsp" "signer-qualified rsa qualified"; do
   read -r name algorithm revocation <<<"$signer"
   make_pki_signer "$pki" "$name" "$algorithm" "$revocation"
   "$store_tool" import "$pki/$name.pem" "$pki/$name.key" >/dev/null
@@ -31,6 +31,7 @@ sign() {  # name template signer
 sign b faktura-rsa-sha256.xml signer-rsa
 sign ecdsa faktura-ecdsa-sha384.xml signer-ec
 sign revoked faktura-rsa-sha256.xml signer-revoked
+sign qualified faktura-rsa-sha256.xml signer-qualified
 revoke_in_pki "$pki" signer-revoked
 "$extend" --level LT --tsa "$base/tsa" --ca "$pki/root.pem" "$work/b.xml" "$work/lt.xml" >/dev/null
 "$extend" --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" "$work/lt.xml" "$work/lta.xml" >/dev/null
@@ -95,6 +96,48 @@ for arguments in "$work/not.xml" "$work/missing.xml" "--signature other $ca $wor
   [[ $code -eq 2 ]] || fail "'$arguments': exit $code, not 2"
 done
 "$verify" --help | grep -q "^Usage: ovrel-verify" || fail "--help"
+
+before_list=$failures
+# A trusted list the test makes and signs, naming the sub CA a granted qualified CA service:
+# its certificates are trusted without --ca, and the signer whose certificate says QcCompliance
+# and QcSSCD signs qualified; a list whose signature breaks is refused and trusts nothing.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/C=PL/CN=Test Trusted List Operator" \
+  -keyout "$work/list.key" -out "$work/list.pem" 2>/dev/null
+cat >"$work/list-template.xml" <<XML
+<tsl:TrustServiceStatusList xmlns:tsl="http://uri.etsi.org/02231/v2#" TSLTag="http://uri.etsi.org/19612/TSLTag">
+<tsl:SchemeInformation><tsl:TSLVersionIdentifier>5</tsl:TSLVersionIdentifier></tsl:SchemeInformation>
+<tsl:TrustServiceProviderList><tsl:TrustServiceProvider><tsl:TSPServices><tsl:TSPService><tsl:ServiceInformation>
+<tsl:ServiceTypeIdentifier>http://uri.etsi.org/TrstSvc/Svctype/CA/QC</tsl:ServiceTypeIdentifier>
+<tsl:ServiceDigitalIdentity><tsl:DigitalId><tsl:X509Certificate>$(sed '1d;$d' "$pki/sub.pem" | tr -d '\n')</tsl:X509Certificate></tsl:DigitalId></tsl:ServiceDigitalIdentity>
+<tsl:ServiceStatus>http://uri.etsi.org/TrstSvc/TrustedList/Svcstatus/granted</tsl:ServiceStatus>
+</tsl:ServiceInformation></tsl:TSPService></tsl:TSPServices></tsl:TrustServiceProvider></tsl:TrustServiceProviderList>
+<ds:Signature xmlns:ds="http://www.w3.org/2000/09/xmldsig#"><ds:SignedInfo>
+<ds:CanonicalizationMethod Algorithm="http://www.w3.org/2001/10/xml-exc-c14n#"/>
+<ds:SignatureMethod Algorithm="http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"/>
+<ds:Reference URI=""><ds:Transforms><ds:Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/>
+<ds:Transform Algorithm="http://www.w3.org/2001/10/xml-exc-c14n#"/></ds:Transforms>
+<ds:DigestMethod Algorithm="http://www.w3.org/2001/04/xmlenc#sha256"/><ds:DigestValue/></ds:Reference>
+</ds:SignedInfo><ds:SignatureValue/></ds:Signature>
+</tsl:TrustServiceStatusList>
+XML
+xmlsec1 --sign --privkey-pem "$work/list.key" --output "$work/list.xml" "$work/list-template.xml" >/dev/null 2>&1 ||
+  fail "the trusted list could not be signed"
+edited "$work/list.xml" "$work/list-broken.xml" 'text.replace("Svcstatus/granted", "Svcstatus/granteD")'
+listed="--trusted-list $work/list.xml --trusted-list-signer $work/list.pem"
+qualified_is() {  # expected signed.xml
+  "$verify" --json $listed "$2" >"$work/listed.json" &&
+    python3 -c 'import json, sys; r = json.load(open(sys.argv[1]))["signatures"][0]; sys.exit(r["qualified"] is not (sys.argv[2] == "true"))' \
+      "$work/listed.json" "$1"
+}
+qualified_is true "$work/qualified.xml" || fail "the qualified signer is not found qualified: $(cat "$work/listed.json")"
+qualified_is false "$work/b.xml" || fail "a signer without QcCompliance is found qualified: $(cat "$work/listed.json")"
+for arguments in "--trusted-list $work/list-broken.xml --trusted-list-signer $work/list.pem" \
+  "--trusted-list $work/list.xml --trusted-list-signer $pki/root.pem" "--trusted-list $work/list.xml"; do
+  # shellcheck disable=SC2086
+  "$verify" $arguments "$work/qualified.xml" >"$work/refused.txt" 2>&1 && code=0 || code=$?
+  [[ $code -eq 2 ]] || fail "'$arguments': exit $code, not 2: $(cat "$work/refused.txt")"
+done
+((failures == before_list)) && echo "ok: a trusted list: qualified and not, a broken list refused"
 
 # Independent agreement: on every sample template, signed, and again with its SignatureValue
 # spoiled, ovrel-verify's verdict on the references and the value is xmlsec1's.

@@ -10,7 +10,9 @@
 #include "platform/whole_files.h"
 #include "report_output.h"
 #include "validation/check_failure.h"
+#include "validation/certificate_sources.h"
 #include "validation/http_exchange.h"
+#include "validation/trusted_list.h"
 #include "validation/xades_elements.h"
 #include "verify_command.h"
 
@@ -38,7 +40,7 @@ int exitCodeOf(const std::vector<SignatureReport>& reports) {
 }
 
 int run(int argc, char** argv) {
-  const VerifyCommand command = parseVerifyCommand(argc, argv);
+  VerifyCommand command = parseVerifyCommand(argc, argv);
   if (command.help) {
     std::fputs(kVerifyUsage, stdout);
     return 0;
@@ -65,7 +67,13 @@ int run(int argc, char** argv) {
   const HttpSession session;
   std::vector<SignatureReport> reports;
   try {
-    SignatureValidator validator(command.settings);
+    ValidationSettings& settings = command.settings;
+    if (!command.trustedList.empty()) {
+      const std::vector<X509Ptr> signer = readCertificateFile(command.trustedListSigner);
+      settings.trustedServices = readTrustedList(command.trustedList, signer.front().get());
+      settings.trustedListGiven = true;
+    }
+    SignatureValidator validator(settings);
     for (const xmlNode* signature : signatures) reports.push_back(validator.validate(document.get(), signature));
   } catch (const CheckFailure& failure) {
     return refuse(failure.what());

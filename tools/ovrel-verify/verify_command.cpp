@@ -5,8 +5,8 @@
 #include "server_options.h"
 
 const char kVerifyUsage[] =
-    "Usage: ovrel-verify [--ca FILE]... [--offline] [--url-map URL FILE]... [--timeout SECONDS]\n"
-    "                    [--signature ID] [--json] IN.xml\n"
+    "Usage: ovrel-verify [--ca FILE]... [--trusted-list FILE --trusted-list-signer CERT] [--offline]\n"
+    "                    [--url-map URL FILE]... [--timeout SECONDS] [--signature ID] [--json] IN.xml\n"
     "\n"
     "Validates every XAdES signature of IN.xml, counter-signatures included, and reports for\n"
     "each an ETSI EN 319 102-1 indication (TOTAL-PASSED, TOTAL-FAILED or INDETERMINATE) with its\n"
@@ -14,6 +14,11 @@ const char kVerifyUsage[] =
     "\n"
     "  --ca FILE      certificates (PEM or DER) of the chains; self-issued ones are trust\n"
     "                 anchors. The system's trust store is trusted too.\n"
+    "  --trusted-list FILE  an ETSI TS 119 612 trusted list, whose signature must verify with\n"
+    "                 the certificate of --trusted-list-signer CERT: its qualified CA services\n"
+    "                 with status granted are trust anchors, and each result says whether the\n"
+    "                 signature is qualified (the signer's certificate from such a service,\n"
+    "                 QcCompliance, its key on a QSCD by QcSSCD or the list's QCWithSSCD).\n"
     "  --offline      no network: revocation only from what the signature keeps, no issuer\n"
     "                 fetched; a certificate without kept revocation data is INDETERMINATE\n"
     "                 (TRY_LATER).\n"
@@ -23,7 +28,7 @@ const char kVerifyUsage[] =
     "  --signature ID only the signature with that Id.\n"
     "  --json         a JSON document instead of the report:\n"
     "                 {\"signatures\":[{\"id\",\"indication\",\"subIndication\",\"level\",\"signer\",\n"
-    "                 \"signingTime\",\"timeStamp\",\"problems\":[...]}]}\n"
+    "                 \"signingTime\",\"timeStamp\",\"qualified\",\"problems\":[...]}]}\n"
     "\n"
     "Checked for each signature: every reference (enveloped-signature, XPath Filter 2.0, the\n"
     "canonicalizations, base64), the signature value, the signing certificate against\n"
@@ -34,8 +39,8 @@ const char kVerifyUsage[] =
     "and every archive time-stamp over its own input.\n"
     "\n"
     "Exit status: 0 every signature TOTAL-PASSED; 1 one is TOTAL-FAILED; 3 one is INDETERMINATE\n"
-    "and none failed; 2 bad usage, an unreadable input, or one that is not XML or holds no\n"
-    "signature.\n";
+    "and none failed; 2 bad usage, an unreadable input, one that is not XML or holds no\n"
+    "signature, or a trusted list that cannot be read or whose signature does not verify.\n";
 
 namespace {
 
@@ -43,6 +48,10 @@ bool setOption(VerifyCommand& command, const std::string& name, const std::strin
   ValidationSettings& settings = command.settings;
   if (name == "--ca") {
     settings.caFiles.push_back(value);
+  } else if (name == "--trusted-list") {
+    command.trustedList = value;
+  } else if (name == "--trusted-list-signer") {
+    command.trustedListSigner = value;
   } else if (name == "--signature" && !value.empty()) {
     command.signatureId = value;
   } else if (name != "--timeout" || !setTimeout(settings.http, value)) {
@@ -79,6 +88,9 @@ VerifyCommand parseVerifyCommand(int argc, char** argv) {
     }
   }
   if (files.size() != 1) command.error = "one IN.xml is needed";
+  if (command.trustedList.empty() != command.trustedListSigner.empty()) {
+    command.error = "--trusted-list and --trusted-list-signer go together";
+  }
   if (files.size() == 1) command.input = files[0];
   return command;
 }

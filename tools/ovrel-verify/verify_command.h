@@ -11,6 +11,8 @@ struct VerifyCommand {
   std::string error;  // set when the arguments cannot be understood
   ValidationSettings settings;
   std::string signatureId;  // empty: every signature
+  std::string trustedList;  // with its signer's certificate, read once the command is understood
+  std::string trustedListSigner;
   std::string input;
 };
 
