@@ -6,7 +6,6 @@
 #include <cstring>
 #include <variant>
 
-#include "encoding/base64_codec.h"
 #include "engine/canonicalization_method.h"
 #include "engine/libxml_handles.h"
 #include "engine/signature_uris.h"

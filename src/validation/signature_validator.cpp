@@ -122,10 +122,13 @@ std::optional<TimeStamp> signatureTimeStamp(const Subject& subject) {
   }
 }
 
-// Whether the certificate's status is known (kept, or fetched unless offline) and not revoked
-// before `bestTime`; whether what the signature keeps was enough goes to `kept`.
+// Whether each certificate's status is known (kept, or fetched unless offline) and not revoked
+// before `bestTime`; whether what the signature keeps was enough goes to `keptEnough`. Fetched
+// answers must be current now; after a time-stamp, an OCSP response produced after it.
 void checkRevocation(const Subject& subject, const std::vector<X509Ptr>& chain, const KeptRevocationData& keptData,
-                     long long bestTime, bool& keptEnough) {
+                     long long bestTime, bool timeStamped, bool& keptEnough) {
+  const long long now = std::time(nullptr);
+  const RevocationWindow window{timeStamped ? bestTime : 0, now};
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     X509* certificate = chain[i].get();
     X509* issuer = chain[i + 1].get();
@@ -138,7 +141,7 @@ void checkRevocation(const Subject& subject, const std::vector<X509Ptr>& chain, 
         continue;
       }
       ValidationData fetched(subject.sources, subject.settings.http, {});
-      fetched.addRevocationData(certificate, issuer, bestTime);
+      fetched.addRevocationData(certificate, issuer, window);
     } catch (const RevokedCertificate& revoked) {
       if (revoked.revokedAt() && *revoked.revokedAt() > bestTime) continue;  // revoked after the time-stamp
       subject.findings.fail(SubIndication::Revoked, revoked.what());
@@ -246,7 +249,7 @@ SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* si
   }
   if (settings.trustedListGiven) report.qualified = isQualified(chain.chain, settings.trustedServices);
   bool keptEnough = true;
-  checkRevocation(subject, chain.chain, kept.revocation, bestTime, keptEnough);
+  checkRevocation(subject, chain.chain, kept.revocation, bestTime, stamp.has_value(), keptEnough);
   if (!findings.passed() || !stamp) return report;
   if (keptEnough && timeStampKept(subject, *stamp, kept.revocation)) {
     report.level = BaselineLevel::LT;

@@ -26,12 +26,10 @@ ValidationData::ValidationData(CertificateSources& sources, const HttpSettings& 
   for (const X509Ptr& certificate : held) sources.addToPool(certificate.get());
 }
 
-void ValidationData::addChain(X509* leaf, long long at, std::optional<long long> revocationAt) {
+void ValidationData::addChain(X509* leaf, long long at) {
   const std::vector<X509Ptr> chain = sources.chainOf(leaf, http, at);
   // Every certificate but the trust anchor, which ends the chain.
-  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-    addRevocationData(chain[i].get(), chain[i + 1].get(), revocationAt.value_or(at));
-  }
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) addRevocationData(chain[i].get(), chain[i + 1].get(), {at, at});
   for (const X509Ptr& certificate : chain) {
     if (isAmong(held, certificate.get())) continue;
     X509_up_ref(certificate.get());
@@ -43,7 +41,7 @@ void ValidationData::addChain(X509* leaf, long long at, std::optional<long long>
 // An OCSP response from the first of the certificate's responders that gives a good one, else
 // a CRL from the first of its distribution points that does. A revoked certificate ends the
 // run at once; a source that fails gives way to the next, and the last one's failure is told.
-void ValidationData::addRevocationData(X509* certificate, X509* issuer, long long at) {
+void ValidationData::addRevocationData(X509* certificate, X509* issuer, RevocationWindow window) {
   const std::string subject = subjectLine(certificate);
   std::string lastFailure = subject + " names neither an OCSP responder nor a CRL distribution point";
   const auto tried = [&lastFailure](const std::function<void()>& attempt) {
@@ -61,7 +59,7 @@ void ValidationData::addRevocationData(X509* certificate, X509* issuer, long lon
     if (tried([&] {
           const OcspQuery query = makeOcspQuery(certificate, issuer);
           Der answer = httpPost(responder, kOcspRequestType, query.der, http, "the OCSP responder for " + subject);
-          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject, at);
+          checkOcspResponse(answer, query, sources.trust(), sources.pool(), subject, window.producedNotBefore);
           addOnce(ocspValues, std::move(answer));
         })) {
       return;
@@ -70,7 +68,7 @@ void ValidationData::addRevocationData(X509* certificate, X509* issuer, long lon
   for (const std::string& point : crlUrls(certificate)) {
     if (tried([&] {
           const Der crl = httpGet(point, http, "the CRL distribution point of " + subject);
-          addOnce(crlValues, checkCrl(crl, certificate, issuer, at));
+          addOnce(crlValues, checkCrl(crl, certificate, issuer, window.crlIssuedBy));
         })) {
       return;
     }

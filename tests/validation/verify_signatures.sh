@@ -20,7 +20,8 @@ for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
 base=http://127.0.0.1:$(head -n 1 "$work/port")
 . "$source/tests/support/local_pki.sh"
 make_local_pki "$pki" "$base"
-for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-revoked rsa ocsp" "signer-qualified rsa qualified"; do
+for signer in "signer-rsa rsa ocsp" "signer-ec ec ocsp" "signer-revoked rsa ocsp" "signer-qualified rsa qualified" \
+  "signer-stale rsa stale"; do
   read -r name algorithm revocation <<<"$signer"
   make_pki_signer "$pki" "$name" "$algorithm" "$revocation"
   "$store_tool" import "$pki/$name.pem" "$pki/$name.key" >/dev/null
@@ -32,6 +33,12 @@ sign b faktura-rsa-sha256.xml signer-rsa
 sign ecdsa faktura-ecdsa-sha384.xml signer-ec
 sign revoked faktura-rsa-sha256.xml signer-revoked
 sign qualified faktura-rsa-sha256.xml signer-qualified
+# A responder's answer made in advance: good enough for a signature without a time-stamp, not
+# for one time-stamped after it was made.
+make_stale_ocsp "$pki" signer-stale
+sign stale faktura-rsa-sha256.xml signer-stale
+sleep 1
+"$extend" --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" "$work/stale.xml" "$work/stale-t.xml" >/dev/null
 revoke_in_pki "$pki" signer-revoked
 "$extend" --level LT --tsa "$base/tsa" --ca "$pki/root.pem" "$work/b.xml" "$work/lt.xml" >/dev/null
 "$extend" --level LTA --tsa "$base/tsa" --ca "$pki/root.pem" "$work/lt.xml" "$work/lta.xml" >/dev/null
@@ -77,7 +84,9 @@ expect \
   "1|TOTAL-FAILED|HASH_FAILURE||$ca $work/changed.xml" \
   "1|TOTAL-FAILED|SIG_CRYPTO_FAILURE||$ca $work/bad-value.xml" \
   "3|INDETERMINATE|NO_CERTIFICATE_CHAIN_FOUND|B-B|$work/b.xml" \
-  "1|TOTAL-FAILED|REVOKED|B-B|$ca $work/revoked.xml"
+  "1|TOTAL-FAILED|REVOKED|B-B|$ca $work/revoked.xml" \
+  "0|TOTAL-PASSED||B-B|$ca $work/stale.xml" \
+  "3|INDETERMINATE|TRY_LATER|B-T|$ca $work/stale-t.xml"
 
 # Two signatures side by side: two results (the enveloped references of documents put side
 # by side no longer match, so both fail alike).
