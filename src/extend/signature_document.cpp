@@ -1,38 +1,22 @@
 #include "extend/signature_document.h"
 
-#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <openssl/evp.h>
 
 #include <cstring>
 
-#include "encoding/utc_time_text.h"
 #include "engine/canonical_xml.h"
 #include "engine/signature_uris.h"
+#include "engine/xml_building.h"
 #include "validation/check_failure.h"
 #include "validation/digest_sink.h"
 #include "validation/kept_values.h"
 #include "validation/node_set.h"
+#include "validation/signed_document_parse.h"
 #include "validation/validation_problem.h"
 #include "validation/xades_elements.h"
 
 namespace {
-
-// No network, no messages, documents of any size; a document type declaration is refused
-// by the handler below, so no entity can move text away from where its bytes are.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
-
-struct ParseNotes {
-  std::unordered_map<const xmlNode*, ElementSpan>& spans;
-  const char* refusal = nullptr;
-};
-
-ParseNotes& notesOf(void* context) { return *static_cast<ParseNotes*>(static_cast<xmlParserCtxt*>(context)->_private); }
-
-void refuse(void* context, const char* why) {
-  notesOf(context).refusal = why;
-  xmlStopParser(static_cast<xmlParserCtxt*>(context));
-}
 
 bool isSpanned(const xmlChar* localName, const xmlChar* uri) {
   if (uri == nullptr || std::strcmp(reinterpret_cast<const char*>(uri), kXadesNamespace) != 0) return false;
@@ -41,39 +25,30 @@ bool isSpanned(const xmlChar* localName, const xmlChar* uri) {
          std::strcmp(name, "UnsignedSignatureProperties") == 0;
 }
 
-std::size_t position(void* context) { return static_cast<std::size_t>(xmlByteConsumed(static_cast<xmlParserCtxt*>(context))); }
+// Notes where the elements that receive unsigned properties sit in the bytes; refuses a
+// document in another encoding than UTF-8, whose bytes the additions could not be spliced into.
+class SpanWatcher : public ParseWatcher {
+ public:
+  explicit SpanWatcher(std::unordered_map<const xmlNode*, ElementSpan>& spans) : spans(spans) {}
 
-void noteStart(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
-               const xmlChar** namespaces, int attributeCount, int defaultedCount, const xmlChar** attributes) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  if (parser->input->buf != nullptr && parser->input->buf->encoder != nullptr) {
-    refuse(context, "the document is not in UTF-8");
-    return;
+  const char* started(xmlParserCtxt* parser, const xmlChar* localName, const xmlChar* uri) override {
+    if (parser->input->buf != nullptr && parser->input->buf->encoder != nullptr) return "the document is not in UTF-8";
+    if (isSpanned(localName, uri) && parser->node != nullptr) spans[parser->node].startTagClose = position(parser);
+    return nullptr;
   }
-  xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
-                        attributes);
-  if (isSpanned(localName, uri) && parser->node != nullptr) notesOf(context).spans[parser->node].startTagClose = position(context);
-}
+  void ending(xmlParserCtxt* parser, const xmlChar* localName, const xmlChar* uri) override {
+    if (isSpanned(localName, uri) && parser->node != nullptr) spans[parser->node].end = position(parser);
+  }
 
-void noteEnd(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
-  auto* parser = static_cast<xmlParserCtxt*>(context);
-  if (isSpanned(localName, uri) && parser->node != nullptr) notesOf(context).spans[parser->node].end = position(context);
-  xmlSAX2EndElementNs(context, localName, prefix, uri);
-}
+ private:
+  static std::size_t position(xmlParserCtxt* parser) { return static_cast<std::size_t>(xmlByteConsumed(parser)); }
 
-void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-  refuse(context, "the document has a document type declaration");
-}
-
-bool isElement(const xmlNode* node, const char* namespaceUri, const char* localName) {
-  return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
-         std::strcmp(reinterpret_cast<const char*>(node->ns->href), namespaceUri) == 0 &&
-         std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
-}
+  std::unordered_map<const xmlNode*, ElementSpan>& spans;
+};
 
 bool insideAnotherSignature(const xmlNode* signature) {
   for (const xmlNode* above = signature->parent; above != nullptr; above = above->parent) {
-    if (isElement(above, kDsigNamespace, "Signature")) return true;
+    if (isElementNamed(above, kDsigNamespace, "Signature")) return true;
   }
   return false;
 }
@@ -99,11 +74,6 @@ const xmlNode* chosenSignature(const std::vector<const xmlNode*>& signatures, co
     failUnusableInput("the document has more than one ds:Signature (Ids " + ids + "); name one with --signature ID");
   }
   return topLevel.front();
-}
-
-Der base64ContentOf(const xmlNode* element) {
-  const std::string bytes = base64Content(element);
-  return Der(bytes.begin(), bytes.end());
 }
 
 std::string prefixInScope(xmlDoc* document, const xmlNode* element, const char* namespaceUri);
@@ -138,33 +108,19 @@ std::string appendedInside(const std::string& text, const xmlNode* element, cons
 
 SignatureDocument::SignatureDocument(std::string documentText, const std::string& signatureId)
     : text(std::move(documentText)) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) failUnusableInput("the document is larger than 2 GiB");
-  XmlParserCtxtPtr parser(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())));
-  if (!parser) failService("libxml2 could not start a parse");
-  xmlCtxtUseOptions(parser.get(), kParseOptions);
-  ParseNotes notes{spans};
-  parser->_private = &notes;
-  parser->sax->startElementNs = noteStart;
-  parser->sax->endElementNs = noteEnd;
-  parser->sax->internalSubset = refuseDocumentType;
-  xmlParseDocument(parser.get());
-  document.reset(parser->myDoc);
-  parser->myDoc = nullptr;
-  if (notes.refusal != nullptr) failUnusableInput(notes.refusal);
-  if (!document || !parser->wellFormed) failUnusableInput("the document is not well-formed XML");
+  SpanWatcher watcher(spans);
+  document = parseSignedDocument(text, &watcher);
   findSignature(signatureId);
 }
 
 void SignatureDocument::findSignature(const std::string& signatureId) {
   const xmlNode* signature = chosenSignature(signaturesOf(document.get()), signatureId);
   signatureElement = signature;
-  signatureValue = childElement(signature, kDsigNamespace, "SignatureValue");
-  if (signatureValue == nullptr) failUnusableInput("the signature has no ds:SignatureValue");
+  if (childElement(signature, kDsigNamespace, "SignatureValue") == nullptr) failUnusableInput("the signature has no ds:SignatureValue");
   qualifyingProperties = qualifyingPropertiesOf(signature);
   if (qualifyingProperties == nullptr) failUnusableInput("the signature has no XAdES QualifyingProperties");
   const xmlNode* signedProperties = childElement(qualifyingProperties, kXadesNamespace, "SignedProperties");
   if (signedProperties == nullptr) failUnusableInput("the signature's QualifyingProperties have no SignedProperties");
-  signedSignatureProperties = childElement(signedProperties, kXadesNamespace, "SignedSignatureProperties");
   unsignedProperties = childElement(qualifyingProperties, kXadesNamespace, "UnsignedProperties");
   unsignedSignatureProperties = childElement(unsignedProperties, kXadesNamespace, "UnsignedSignatureProperties");
   // New elements take the prefixes in scope where they go: one may be bound anew below
@@ -175,39 +131,6 @@ void SignatureDocument::findSignature(const std::string& signatureId) {
   xadesPrefix = prefixInScope(document.get(), insertion, kXadesNamespace);
   dsigPrefix = prefixInScope(document.get(), insertion, kDsigNamespace);
   xades141Prefix = prefixInScope(document.get(), insertion, kXades141Namespace);
-}
-
-Der SignatureDocument::signatureValueDigest(const EVP_MD* digest, const Canonicalization& method) const {
-  DigestSink sink(digest);
-  if (!writeCanonicalElement(document.get(), signatureValue, method, sink)) {
-    failUnusableInput("the signature value cannot be written in Canonical XML");
-  }
-  return sink.finish();
-}
-
-std::optional<long long> SignatureDocument::signingTime() const {
-  const xmlNode* time = childElement(signedSignatureProperties, kXadesNamespace, "SigningTime");
-  if (time == nullptr) return std::nullopt;
-  XmlCharPtr text(xmlNodeGetContent(time));
-  return text ? xmlDateTimeSeconds(reinterpret_cast<const char*>(text.get())) : std::nullopt;
-}
-
-Der encapsulatedTimeStamp(const xmlNode* timeStamp) {
-  const xmlNode* token = childElement(timeStamp, kXadesNamespace, "EncapsulatedTimeStamp");
-  return token != nullptr ? base64ContentOf(token) : Der();
-}
-
-const xmlNode* SignatureDocument::firstSignatureTimeStamp() const {
-  return childElement(unsignedSignatureProperties, kXadesNamespace, "SignatureTimeStamp");
-}
-
-std::vector<const xmlNode*> SignatureDocument::archiveTimeStamps() const {
-  std::vector<const xmlNode*> found;
-  for (const xmlNode* property = unsignedSignatureProperties != nullptr ? unsignedSignatureProperties->children : nullptr;
-       property != nullptr; property = property->next) {
-    if (isElement(property, kXades141Namespace, "ArchiveTimeStamp")) found.push_back(property);
-  }
-  return found;
 }
 
 std::vector<X509Ptr> SignatureDocument::carriedCertificates() const {

@@ -12,10 +12,8 @@
 
 #include "engine/canonical_xml.h"
 #include "engine/libxml_handles.h"
+#include "validation/kept_time_stamps.h"
 #include "validation/pki_handles.h"
-
-// The element's token: the bytes of its EncapsulatedTimeStamp; empty when it has none.
-Der encapsulatedTimeStamp(const xmlNode* timeStamp);
 
 // Where an element sits in the document's bytes: just past its start tag's name and
 // attributes (at its '>' or "/>"), and just past its end.
@@ -31,24 +29,14 @@ class SignatureDocument {
   // signature; fails NotExtendable otherwise, naming the Ids when there are several.
   explicit SignatureDocument(std::string text, const std::string& signatureId = "");
 
-  // The digest of ds:SignatureValue canonicalized (by default in Canonical XML 1.0) where it
-  // stands in the document.
-  Der signatureValueDigest(const EVP_MD* digest, const Canonicalization& method = {}) const;
-
-  // The signature's SigningTime in seconds since 1970; nothing when it has none it can read.
-  std::optional<long long> signingTime() const;
-
   // The parsed document and the signature in it, for the checks that read them.
   xmlDoc* tree() const { return document.get(); }
   const xmlNode* signature() const { return signatureElement; }
 
-  bool hasSignatureTimeStamp() const { return firstSignatureTimeStamp() != nullptr; }
-  const xmlNode* firstSignatureTimeStamp() const;
+  bool hasSignatureTimeStamp() const { return signatureTimeStampOf(signatureElement) != nullptr; }
   bool hasValidationData() const {
     return hasUnsignedProperty("CertificateValues") || hasUnsignedProperty("RevocationValues");
   }
-  // The archive time-stamps, in their order.
-  std::vector<const xmlNode*> archiveTimeStamps() const;
   // The certificates the signature carries for validation: KeyInfo's, CertificateValues' and
   // those of every TimeStampValidationData.
   std::vector<X509Ptr> carriedCertificates() const;
@@ -76,9 +64,7 @@ class SignatureDocument {
   XmlDocPtr document;
   std::unordered_map<const xmlNode*, ElementSpan> spans;
   const xmlNode* signatureElement = nullptr;
-  const xmlNode* signatureValue = nullptr;
   const xmlNode* qualifyingProperties = nullptr;
-  const xmlNode* signedSignatureProperties = nullptr;
   const xmlNode* unsignedProperties = nullptr;
   const xmlNode* unsignedSignatureProperties = nullptr;
   std::string xadesPrefix;

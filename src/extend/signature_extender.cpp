@@ -4,7 +4,6 @@
 #include <ctime>
 #include <memory>
 
-#include "engine/canonicalization_method.h"
 #include "engine/signature_uris.h"
 #include "validation/certificate_sources.h"
 #include "validation/check_failure.h"
@@ -12,8 +11,8 @@
 #include "validation/time_stamp.h"
 #include "extend/unsigned_properties.h"
 #include "validation/validation_data.h"
-#include "validation/archive_input.h"
-#include "validation/digest_sink.h"
+#include "validation/element_index.h"
+#include "validation/kept_time_stamps.h"
 #include "validation/signature_verification.h"
 #include "validation/validation_problem.h"
 #include "validation/xades_elements.h"
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr char kTimeStampQueryType[] = "application/timestamp-query";
-constexpr char kSignatureTimeStampToken[] = "the SignatureTimeStamp's token";
-constexpr char kArchiveTimeStampToken[] = "the ArchiveTimeStamp's token";
 
 class Stopwatch {
  public:
@@ -62,43 +59,17 @@ TimeStamp newTimeStamp(const Der& imprint, const char* property, Extension& exte
   return stamp;
 }
 
-Canonicalization canonicalizationOf(const xmlNode* timeStamp) {
-  auto* method = const_cast<xmlNode*>(childElement(timeStamp, kDsigNamespace, "CanonicalizationMethod"));
-  const std::optional<Canonicalization> named = method != nullptr ? canonicalizationNamed(method) : Canonicalization{};
-  if (!named) failUnusableInput("a time-stamp of the signature names a canonicalization this tool does not know");
-  return *named;
-}
-
-// The signature's first SignatureTimeStamp, checked exactly as a new one is.
-TimeStamp existingSignatureTimeStamp(const SignatureDocument& document, Extension& extension) {
-  const xmlNode* element = document.firstSignatureTimeStamp();
-  const Canonicalization method = canonicalizationOf(element);
-  return checkTimeStampToken(
-      encapsulatedTimeStamp(element), [&](const EVP_MD* digest) { return document.signatureValueDigest(digest, method); },
-      extension.sources.trust(), kSignatureTimeStampToken);
-}
-
-Der archiveInputDigest(const SignatureDocument& document, const EVP_MD* digest, const Canonicalization& method,
-                       const xmlNode* archiveTimeStamp, const UrlMap& urls) {
-  const ElementIndex ids(document.tree());
-  DigestSink sink(digest);
-  try {
-    writeArchiveInput({document.tree(), document.signature(), ids, urls}, method, archiveTimeStamp, sink);
-  } catch (const ValidationProblem& problem) {
-    failService(std::string("the archive time-stamp's input cannot be formed: ") + problem.what());
-  }
-  return sink.finish();
+ReferenceContext referenceContext(const SignatureDocument& document, const ElementIndex& ids, const UrlMap& urls) {
+  return {document.tree(), document.signature(), ids, urls};
 }
 
 // Every archive time-stamp already there, each over its own input; the last one's, returned.
 std::optional<TimeStamp> existingArchiveTimeStamps(const SignatureDocument& document, Extension& extension) {
+  const ElementIndex ids(document.tree());
   std::optional<TimeStamp> last;
-  for (const xmlNode* element : document.archiveTimeStamps()) {
-    const Canonicalization method = canonicalizationOf(element);
-    last = checkTimeStampToken(
-        encapsulatedTimeStamp(element),
-        [&](const EVP_MD* digest) { return archiveInputDigest(document, digest, method, element, extension.options.urls); },
-        extension.sources.trust(), kArchiveTimeStampToken);
+  for (const xmlNode* element : archiveTimeStampsOf(document.signature())) {
+    last = checkArchiveTimeStamp(referenceContext(document, ids, extension.options.urls), element,
+                                 extension.sources.trust());
   }
   return last;
 }
@@ -157,9 +128,10 @@ std::string archived(DocumentPtr document, const TimeStamp& signatureStamp, Exte
   const std::optional<TimeStamp> lastArchive = existingArchiveTimeStamps(*document, extension);
   const std::string validationData = timeStampValidationData(*document, signatureStamp, lastArchive, extension);
   document = withAdded(std::move(document), validationData, options.signatureId);
-  const Der imprint = archiveInputDigest(*document, options.digest, Canonicalization{}, nullptr, options.urls);
+  const ElementIndex ids(document->tree());
+  const Der imprint = archiveInputDigest(referenceContext(*document, ids, options.urls), options.digest, {}, nullptr);
   const TimeStamp stamp = newTimeStamp(imprint, "ArchiveTimeStamp", extension);
-  checkTimeStampTime(stamp, std::time(nullptr), document->signingTime(), options.signingTimeTolerance);
+  checkTimeStampTime(stamp, std::time(nullptr), signingTimeOf(document->signature()), options.signingTimeTolerance);
   if (lastArchive && stamp.genTime < lastArchive->genTime) failService("the new archive time-stamp's time lies before the last one's");
   return document->withUnsignedSignatureProperties(archiveTimeStampElement(*document, stamp.token));
 }
@@ -181,13 +153,14 @@ std::string extend(std::string text, const ExtendOptions& options, ExtendOutcome
   const VerifiedSignature signature = verified(*document, options);
   std::string added;
   TimeStamp stamp;
-  if (document->hasSignatureTimeStamp()) {
-    stamp = existingSignatureTimeStamp(*document, extension);
+  if (std::optional<TimeStamp> existing = checkSignatureTimeStamp(document->tree(), document->signature(), sources.trust())) {
+    stamp = std::move(*existing);
   } else {
-    stamp = newTimeStamp(document->signatureValueDigest(options.digest), "SignatureTimeStamp", extension);
+    stamp = newTimeStamp(signatureValueDigest(document->tree(), document->signature(), options.digest), "SignatureTimeStamp",
+                         extension);
     added = signatureTimeStampElement(*document, stamp.token);
   }
-  checkTimeStampTime(stamp, std::time(nullptr), document->signingTime(), options.signingTimeTolerance);
+  checkTimeStampTime(stamp, std::time(nullptr), signingTimeOf(document->signature()), options.signingTimeTolerance);
   if (options.level != ExtensionLevel::T && !document->hasValidationData()) {
     added += validationValues(*document, signature, stamp, extension);
   }

@@ -10,6 +10,7 @@
 
 #include "validation/http_exchange.h"
 #include "validation/reference_processing.h"
+#include "validation/time_stamp.h"
 
 enum class ExtensionLevel { T, LT, LTA };
 
@@ -23,7 +24,7 @@ struct ExtendOptions {
   bool fetchIssuers = true;              // follow caIssuers URLs to a chain's missing issuer
   UrlMap urls;                           // files for the references outside the document
   std::string signatureId;               // the signature to extend; empty: the one top-level signature
-  long long signingTimeTolerance = 300;  // how far SigningTime (the signer's clock) may lie after the time-stamp
+  long long signingTimeTolerance = kSigningTimeTolerance;  // how far SigningTime (the signer's clock) may lie after the time-stamp
 };
 
 struct ExtendOutcome {

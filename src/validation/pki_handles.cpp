@@ -6,14 +6,16 @@
 
 #include "encoding/utc_time_text.h"
 
-std::string subjectLine(const X509* certificate) {
+std::string nameLine(const X509_NAME* name) {
   BioPtr bio(BIO_new(BIO_s_mem()));
   // RFC 2253 order, with the name's own UTF-8 rather than escapes.
-  X509_NAME_print_ex(bio.get(), X509_get_subject_name(certificate), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
   char* data = nullptr;
   const long length = BIO_get_mem_data(bio.get(), &data);
-  return length > 0 ? std::string(data, static_cast<std::size_t>(length)) : "(no subject)";
+  return length > 0 ? std::string(data, static_cast<std::size_t>(length)) : "(no name)";
 }
+
+std::string subjectLine(const X509* certificate) { return nameLine(X509_get_subject_name(certificate)); }
 
 std::string openSslReason() {
   const unsigned long error = ERR_peek_last_error();

@@ -56,7 +56,8 @@ Ptr parseDerOrPem(const Der& bytes, FromDer fromDer, FromPem fromPem) {
   return Ptr(fromPem(text.get(), nullptr, nullptr, nullptr));
 }
 
-// The subject of a certificate in OpenSSL's one-line form, for messages.
+// A name in RFC 2253 order with its own UTF-8, and a certificate's subject so, for messages.
+std::string nameLine(const X509_NAME* name);
 std::string subjectLine(const X509* certificate);
 
 // OpenSSL's last error as a short reason ("certificate has expired"), emptying its queue.

@@ -16,6 +16,7 @@
 #include "validation/digest_sink.h"
 #include "validation/node_set.h"
 #include "validation/validation_problem.h"
+#include "validation/xades_elements.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ struct CanonicalNodes {
   Canonicalization method;
 };
 using Data = std::variant<NodeSet, CanonicalNodes, std::string>;
-
-std::string attribute(const xmlNode* element, const char* name) {
-  XmlCharPtr value(xmlGetNoNsProp(const_cast<xmlNode*>(element), xmlText(name)));
-  return value ? reinterpret_cast<const char*>(value.get()) : "";
-}
 
 [[noreturn]] void failReference(const xmlNode* reference, const std::string& why) {
   failValidation(ProblemKind::Format, "the Reference " + referenceName(reference) + " " + why);
@@ -74,7 +70,7 @@ std::string fileBytes(const ReferenceContext& context, const xmlNode* reference,
 
 Data dereference(const ReferenceContext& context, const xmlNode* reference) {
   if (xmlHasProp(const_cast<xmlNode*>(reference), xmlText("URI")) == nullptr) failReference(reference, "has no URI");
-  const std::string uri = attribute(reference, "URI");
+  const std::string uri = attributeOf(reference, "URI");
   auto* wholeDocument = reinterpret_cast<const xmlNode*>(context.document);
   if (uri.empty()) return NodeSet(context.document, wholeDocument, false);
   if (uri[0] != '#') return fileBytes(context, reference, uri);
@@ -102,7 +98,7 @@ void registerNamespacesInScope(xmlXPathContext* xpath, xmlDoc* document, xmlNode
 }
 
 FilterStep evaluateFilterStep(xmlDoc* document, xmlNode* xpathElement, const xmlNode* reference) {
-  const std::string operation = attribute(xpathElement, "Filter");
+  const std::string operation = attributeOf(xpathElement, "Filter");
   FilterStep step{SetOperation::Intersect, {}};
   if (operation == "subtract") {
     step.operation = SetOperation::Subtract;
@@ -150,7 +146,7 @@ std::string octetsOf(Data& data, const xmlNode* reference) {
 }
 
 void applyTransform(Data& data, xmlNode* transform, const ReferenceContext& context, const xmlNode* reference) {
-  const std::string algorithm = attribute(transform, "Algorithm");
+  const std::string algorithm = attributeOf(transform, "Algorithm");
   if (algorithm == kEnvelopedSignatureUri) {
     nodesFor(data, reference, "the enveloped-signature transform").filter({{SetOperation::Subtract, {context.signature}}});
   } else if (algorithm == kXPathFilter2Uri) {
@@ -170,8 +166,8 @@ void applyTransform(Data& data, xmlNode* transform, const ReferenceContext& cont
 }  // namespace
 
 std::string referenceName(const xmlNode* reference) {
-  const std::string id = attribute(reference, "Id");
-  return "URI=\"" + attribute(reference, "URI") + "\"" + (id.empty() ? "" : " (Id \"" + id + "\")");
+  const std::string id = attributeOf(reference, "Id");
+  return "URI=\"" + attributeOf(reference, "URI") + "\"" + (id.empty() ? "" : " (Id \"" + id + "\")");
 }
 
 void writeReferenceOctets(const ReferenceContext& context, const xmlNode* reference, CanonicalSink& sink) {
@@ -196,7 +192,7 @@ void checkReference(const ReferenceContext& context, const xmlNode* reference) {
   auto* element = const_cast<xmlNode*>(reference);
   const xmlNode* method = firstChildElement(element, kDsigNamespace, "DigestMethod");
   const xmlNode* value = firstChildElement(element, kDsigNamespace, "DigestValue");
-  const EVP_MD* digest = method != nullptr ? digestMethodNamed(attribute(method, "Algorithm")) : nullptr;
+  const EVP_MD* digest = method != nullptr ? digestMethodNamed(attributeOf(method, "Algorithm")) : nullptr;
   if (digest == nullptr || value == nullptr) failReference(reference, "names no digest method this tool knows");
   DigestSink sink(digest);
   writeReferenceOctets(context, reference, sink);

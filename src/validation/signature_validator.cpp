@@ -3,13 +3,11 @@
 #include <ctime>
 #include <optional>
 
-#include "engine/canonicalization_method.h"
 #include "engine/libxml_handles.h"
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
-#include "validation/archive_input.h"
 #include "validation/check_failure.h"
-#include "validation/digest_sink.h"
+#include "validation/kept_time_stamps.h"
 #include "validation/kept_values.h"
 #include "validation/node_set.h"
 #include "validation/qualified_status.h"
@@ -18,6 +16,7 @@
 #include "validation/validation_data.h"
 #include "validation/validation_problem.h"
 #include "validation/xades_elements.h"
+#include "validation/xades_structure.h"
 
 namespace {
 
@@ -74,23 +73,6 @@ SubIndication subIndicationOfChain(int error) {
   }
 }
 
-std::string textOf(const xmlNode* element) {
-  XmlCharPtr text(element != nullptr ? xmlNodeGetContent(element) : nullptr);
-  return text ? reinterpret_cast<const char*>(text.get()) : "";
-}
-
-Canonicalization canonicalizationOf(const xmlNode* timeStamp) {
-  auto* method = const_cast<xmlNode*>(childElement(timeStamp, kDsigNamespace, "CanonicalizationMethod"));
-  const std::optional<Canonicalization> named = method != nullptr ? canonicalizationNamed(method) : Canonicalization{};
-  if (!named) failService("a time-stamp names a canonicalization this tool does not know");
-  return *named;
-}
-
-Der tokenOf(const xmlNode* timeStamp) {
-  const std::string bytes = base64Content(childElement(timeStamp, kXadesNamespace, "EncapsulatedTimeStamp"));
-  return Der(bytes.begin(), bytes.end());
-}
-
 // What one validation works on.
 struct Subject {
   xmlDoc* document;
@@ -100,21 +82,14 @@ struct Subject {
   Findings& findings;
 };
 
+// The signature time-stamp, when its token holds and its time fits the signature's; a problem
+// noted otherwise, and the signature treated as one without it.
 std::optional<TimeStamp> signatureTimeStamp(const Subject& subject) {
-  const xmlNode* element = childElement(unsignedSignaturePropertiesOf(subject.signature), kXadesNamespace, "SignatureTimeStamp");
-  if (element == nullptr) return std::nullopt;
   try {
-    const Canonicalization method = canonicalizationOf(element);
-    const xmlNode* value = childElement(subject.signature, kDsigNamespace, "SignatureValue");
-    TimeStamp stamp = checkTimeStampToken(
-        tokenOf(element),
-        [&](const EVP_MD* digest) {
-          DigestSink sink(digest);
-          if (!writeCanonicalElement(subject.document, value, method, sink)) failService("the SignatureValue cannot be canonicalized");
-          return sink.finish();
-        },
-        subject.sources.trust(), "the SignatureTimeStamp's token");
-    for (const X509Ptr& certificate : stamp.certificates) subject.sources.addToPool(certificate.get());
+    std::optional<TimeStamp> stamp = checkSignatureTimeStamp(subject.document, subject.signature, subject.sources.trust());
+    if (!stamp) return stamp;
+    checkTimeStampTime(*stamp, std::time(nullptr), signingTimeOf(subject.signature), kSigningTimeTolerance);
+    for (const X509Ptr& certificate : stamp->certificates) subject.sources.addToPool(certificate.get());
     return stamp;
   } catch (const CheckFailure& failure) {
     subject.findings.note(failure.what());
@@ -176,31 +151,45 @@ bool timeStampKept(const Subject& subject, const TimeStamp& stamp, const KeptRev
 bool archiveTimeStampsHold(const Subject& subject) {
   const ElementIndex ids(subject.document);
   const ReferenceContext context{subject.document, subject.signature, ids, subject.settings.urls};
-  bool any = false;
-  const xmlNode* properties = unsignedSignaturePropertiesOf(subject.signature);
-  for (const xmlNode* element = properties != nullptr ? properties->children : nullptr; element != nullptr;
-       element = element->next) {
-    if (!isElementNamed(element, kXades141Namespace, "ArchiveTimeStamp")) continue;
-    try {
-      const Canonicalization method = canonicalizationOf(element);
-      checkTimeStampToken(
-          tokenOf(element),
-          [&](const EVP_MD* digest) {
-            DigestSink sink(digest);
-            writeArchiveInput(context, method, element, sink);
-            return sink.finish();
-          },
-          subject.sources.trust(), "an ArchiveTimeStamp's token");
-      any = true;
-    } catch (const CheckFailure& failure) {
-      subject.findings.note(failure.what());
-      return false;
-    } catch (const ValidationProblem& problem) {
-      subject.findings.note(problem.what());
-      return false;
-    }
+  const std::vector<const xmlNode*> archiveTimeStamps = archiveTimeStampsOf(subject.signature);
+  try {
+    for (const xmlNode* element : archiveTimeStamps) checkArchiveTimeStamp(context, element, subject.sources.trust());
+  } catch (const CheckFailure& failure) {
+    subject.findings.note(failure.what());
+    return false;
   }
-  return any;
+  return !archiveTimeStamps.empty();
+}
+
+// From B-B up: the signature time-stamp, the chain at the best signature time, revocation,
+// and what the signature keeps for the long term.
+void validateLongTerm(const Subject& subject, const VerifiedSignature& verified, SignatureReport& report) {
+  CertificateSources& sources = subject.sources;
+  const ValidationSettings& settings = subject.settings;
+  report.level = BaselineLevel::B;
+  const KeptValues kept = keptValues(subject.signature);
+  for (const X509Ptr& certificate : verified.keyInfo) sources.addToPool(certificate.get());
+  for (const X509Ptr& certificate : kept.certificates) sources.addToPool(certificate.get());
+
+  const std::optional<TimeStamp> stamp = signatureTimeStamp(subject);
+  const long long bestTime = stamp ? stamp->genTime : static_cast<long long>(std::time(nullptr));
+  if (stamp) {
+    report.level = BaselineLevel::T;
+    report.timeStamp = stamp->time;
+  }
+  const ChainOutcome chain = sources.buildChain(verified.signer.get(), settings.http, bestTime);
+  if (chain.error != X509_V_OK) {
+    subject.findings.fail(subIndicationOfChain(chain.error), chain.failure);
+    return;
+  }
+  if (settings.trustedListGiven) report.qualified = isQualified(chain.chain, settings.trustedServices);
+  bool keptEnough = true;
+  checkRevocation(subject, chain.chain, kept.revocation, bestTime, stamp.has_value(), keptEnough);
+  if (!subject.findings.passed() || !stamp) return;
+  if (keptEnough && timeStampKept(subject, *stamp, kept.revocation)) {
+    report.level = BaselineLevel::LT;
+    if (archiveTimeStampsHold(subject)) report.level = BaselineLevel::LTA;
+  }
 }
 
 }  // namespace
@@ -216,6 +205,7 @@ SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* si
   SignatureReport report;
   Findings findings(report);
   report.id = idOf(signature);
+  report.commitment = commitmentTypeOf(signature);
   const xmlNode* signedProperties = signedSignaturePropertiesOf(signature);
   report.signingTime = textOf(childElement(signedProperties, kXadesNamespace, "SigningTime"));
   if (signedProperties == nullptr) {
@@ -230,30 +220,13 @@ SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* si
     return report;
   }
   report.signer = subjectLine(verified.signer.get());
-  report.level = BaselineLevel::B;
-  KeptValues kept = keptValues(signature);
-  for (const X509Ptr& certificate : verified.keyInfo) sources.addToPool(certificate.get());
-  for (const X509Ptr& certificate : kept.certificates) sources.addToPool(certificate.get());
-  const Subject subject{document, signature, settings, sources, findings};
-
-  const std::optional<TimeStamp> stamp = signatureTimeStamp(subject);
-  const long long bestTime = stamp ? stamp->genTime : static_cast<long long>(std::time(nullptr));
-  if (stamp) {
-    report.level = BaselineLevel::T;
-    report.timeStamp = stamp->time;
-  }
-  const ChainOutcome chain = sources.buildChain(verified.signer.get(), settings.http, bestTime);
-  if (chain.error != X509_V_OK) {
-    findings.fail(subIndicationOfChain(chain.error), chain.failure);
-    return report;
-  }
-  if (settings.trustedListGiven) report.qualified = isQualified(chain.chain, settings.trustedServices);
-  bool keptEnough = true;
-  checkRevocation(subject, chain.chain, kept.revocation, bestTime, stamp.has_value(), keptEnough);
-  if (!findings.passed() || !stamp) return report;
-  if (keptEnough && timeStampKept(subject, *stamp, kept.revocation)) {
-    report.level = BaselineLevel::LT;
-    if (archiveTimeStampsHold(subject)) report.level = BaselineLevel::LTA;
-  }
+  const StructureFindings structure = checkXadesStructure(signature, verified.signer.get());
+  for (const std::string& fault : structure.faults) findings.fail(SubIndication::FormatFailure, fault);
+  for (const std::string& remark : structure.remarks) findings.note(remark);
+  for (const std::string& departure : structure.departures) findings.note("not a baseline signature: " + departure);
+  if (!findings.passed()) return report;
+  validateLongTerm({document, signature, settings, sources, findings}, verified, report);
+  // The levels are the baseline profile's: a signature outside it reaches none of them.
+  if (!structure.departures.empty()) report.level = BaselineLevel::None;
   return report;
 }

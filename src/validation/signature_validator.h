@@ -33,6 +33,7 @@ struct SignatureReport {
   BaselineLevel level = BaselineLevel::None;
   std::string signer;       // the signing certificate's subject
   std::string signingTime;  // SigningTime as the signature writes it
+  std::string commitment;   // the CommitmentTypeIndication's Identifier
   std::string timeStamp;    // the signature time-stamp's time
   std::optional<bool> qualified;      // by the trusted list, when one is given and the chain is built
   std::vector<std::string> problems;  // each names the element or certificate

@@ -14,6 +14,7 @@
 #include "validation/digest_sink.h"
 #include "validation/node_set.h"
 #include "validation/validation_problem.h"
+#include "validation/xades_elements.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ std::string derOfEcdsaValue(const std::string& value) {
 }
 
 std::string algorithmOf(const xmlNode* parent, const char* localName) {
-  const xmlNode* method = parent != nullptr ? firstChildElement(const_cast<xmlNode*>(parent), kDsigNamespace, localName) : nullptr;
-  XmlCharPtr uri(method != nullptr ? xmlGetNoNsProp(const_cast<xmlNode*>(method), xmlText("Algorithm")) : nullptr);
-  return uri ? reinterpret_cast<const char*>(uri.get()) : "";
+  return attributeOf(childElement(parent, kDsigNamespace, localName), "Algorithm");
 }
 
 }  // namespace

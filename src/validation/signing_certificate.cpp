@@ -13,9 +13,7 @@
 namespace {
 
 bool digestMatches(const xmlNode* certDigest, X509* certificate) {
-  const xmlNode* method = childElement(certDigest, kDsigNamespace, "DigestMethod");
-  XmlCharPtr uri(method != nullptr ? xmlGetNoNsProp(const_cast<xmlNode*>(method), xmlText("Algorithm")) : nullptr);
-  const EVP_MD* digest = uri ? digestMethodNamed(reinterpret_cast<const char*>(uri.get())) : nullptr;
+  const EVP_MD* digest = digestMethodNamed(attributeOf(childElement(certDigest, kDsigNamespace, "DigestMethod"), "Algorithm"));
   if (digest == nullptr) failValidation(ProblemKind::Format, "a CertDigest of the signing certificate names no digest method this tool knows");
   unsigned char computed[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

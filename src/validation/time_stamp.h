@@ -41,6 +41,9 @@ TimeStamp checkTimeStampToken(const Der& token, const std::function<Der(const EV
 // The signer, certificates and time of a token already in a signature.
 TimeStamp readTimeStampToken(const Der& token);
 
+// How far SigningTime (the signer's clock) may lie after the signature time-stamp, in seconds.
+inline constexpr long long kSigningTimeTolerance = 300;
+
 // The time-stamp's time is not ahead of `now` (beyond kClockSkewSeconds), lies within its
 // unit's certificate's validity, and is not before the signature's SigningTime (which the
 // signer's own clock gave) by more than `signingTimeTolerance` seconds; a validation failure

@@ -24,11 +24,6 @@ constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NO
   throw CheckFailure(FailureKind::Usage, "the trusted list " + path + " " + why);
 }
 
-std::string textOf(const xmlNode* element) {
-  XmlCharPtr text(element != nullptr ? xmlNodeGetContent(element) : nullptr);
-  return text ? reinterpret_cast<const char*>(text.get()) : "";
-}
-
 // Every element below `root` with this name, in document order, without recursion.
 std::vector<const xmlNode*> descendants(const xmlNode* root, const char* namespaceUri, const char* name) {
   std::vector<const xmlNode*> found;
@@ -70,8 +65,8 @@ TrustedService serviceOf(const xmlNode* information) {
     if (service.certificate) break;
   }
   for (const xmlNode* qualifier : descendants(information, kTrustedListNamespace, "Qualifier")) {
-    XmlCharPtr uri(xmlGetNoNsProp(const_cast<xmlNode*>(qualifier), xmlText("uri")));
-    if (uri) service.qualifiers.emplace_back(reinterpret_cast<const char*>(uri.get()));
+    const std::string uri = attributeOf(qualifier, "uri");
+    if (!uri.empty()) service.qualifiers.push_back(uri);
   }
   return service;
 }

@@ -1,5 +1,6 @@
 #include "validation/xades_elements.h"
 
+#include "encoding/utc_time_text.h"
 #include "engine/libxml_handles.h"
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
@@ -26,10 +27,17 @@ std::vector<const xmlNode*> signaturesOf(const xmlDoc* document) {
   return found;
 }
 
-std::string idOf(const xmlNode* element) {
-  XmlCharPtr id(xmlGetNoNsProp(const_cast<xmlNode*>(element), xmlText("Id")));
-  return id ? reinterpret_cast<const char*>(id.get()) : "";
+std::string attributeOf(const xmlNode* element, const char* name) {
+  XmlCharPtr value(element != nullptr ? xmlGetNoNsProp(const_cast<xmlNode*>(element), xmlText(name)) : nullptr);
+  return value ? reinterpret_cast<const char*>(value.get()) : "";
 }
+
+std::string textOf(const xmlNode* element) {
+  XmlCharPtr text(element != nullptr ? xmlNodeGetContent(element) : nullptr);
+  return text ? reinterpret_cast<const char*>(text.get()) : "";
+}
+
+std::string idOf(const xmlNode* element) { return attributeOf(element, "Id"); }
 
 const xmlNode* qualifyingPropertiesOf(const xmlNode* signature) {
   for (const xmlNode* object = signature->children; object != nullptr; object = object->next) {
@@ -64,4 +72,10 @@ std::vector<X509Ptr> keyInfoCertificates(const xmlNode* signature) {
     }
   }
   return certificates;
+}
+
+std::optional<long long> signingTimeOf(const xmlNode* signature) {
+  const xmlNode* time = childElement(signedSignaturePropertiesOf(signature), kXadesNamespace, "SigningTime");
+  XmlCharPtr text(time != nullptr ? xmlNodeGetContent(time) : nullptr);
+  return text ? xmlDateTimeSeconds(reinterpret_cast<const char*>(text.get())) : std::nullopt;
 }

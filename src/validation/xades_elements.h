@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ const xmlNode* childElement(const xmlNode* parent, const char* namespaceUri, con
 // Every ds:Signature of the document in document order, counter-signatures included.
 std::vector<const xmlNode*> signaturesOf(const xmlDoc* document);
 
+// An attribute's value (one without a namespace); empty without one or without the element.
+std::string attributeOf(const xmlNode* element, const char* name);
+// An element's text content; empty without the element.
+std::string textOf(const xmlNode* element);
 // An element's Id attribute; empty without one.
 std::string idOf(const xmlNode* element);
 
@@ -24,6 +29,10 @@ const xmlNode* qualifyingPropertiesOf(const xmlNode* signature);
 
 // QualifyingProperties/SignedProperties/SignedSignatureProperties, or null.
 const xmlNode* signedSignaturePropertiesOf(const xmlNode* signature);
+
+// The SigningTime of its signed signature properties in seconds since 1970; nothing when it
+// has none that reads as a time.
+std::optional<long long> signingTimeOf(const xmlNode* signature);
 
 // The certificates of ds:KeyInfo/ds:X509Data, in their order; a ValidationProblem (Format)
 // when one cannot be read.

@@ -48,6 +48,16 @@ edited() {  # in out python-expression-of-text
 edited "$work/b.xml" "$work/changed.xml" 'text.replace("1230.00", "9230.00")'
 edited "$work/b.xml" "$work/bad-value.xml" \
   'text.replace(text[text.index("SignatureValue") : text.index("</ds:SignatureValue>")][-8:], "AAAAAAA=", 1)'
+# A signer's clock an hour ahead of the time-stamping authority's (signed again by xmlsec1 with
+# the later SigningTime; extended with a tolerance that lets it through): the time-stamp proves
+# nothing about a signature it predates, so the signature stays at B-B.
+edited "$work/b.xml" "$work/ahead-unsigned.xml" '__import__("re").sub(r"<xades:SigningTime>([^<]*)</",
+  lambda m: "<xades:SigningTime>" + (__import__("datetime").datetime.strptime(m[1], "%Y-%m-%dT%H:%M:%SZ")
+  + __import__("datetime").timedelta(hours=1)).strftime("%Y-%m-%dT%H:%M:%SZ") + "</", text)'
+xmlsec1 --sign --privkey-pem "$pki/signer-rsa.key,$pki/signer-rsa.pem" --id-attr:Id SignedProperties \
+  --output "$work/ahead.xml" "$work/ahead-unsigned.xml"
+"$extend" --level T --tsa "$base/tsa" --tsa-ca "$pki/root.pem" --signing-time-tolerance 7200 "$work/ahead.xml" \
+  "$work/ahead-t.xml" >/dev/null
 without_declaration() { sed 's/<?xml[^>]*?>//' "$1"; }
 printf '<podpisy>%s%s</podpisy>' "$(without_declaration "$work/b.xml")" "$(without_declaration "$work/ecdsa.xml")" >"$work/two.xml"
 
@@ -86,7 +96,8 @@ expect \
   "3|INDETERMINATE|NO_CERTIFICATE_CHAIN_FOUND|B-B|$work/b.xml" \
   "1|TOTAL-FAILED|REVOKED|B-B|$ca $work/revoked.xml" \
   "0|TOTAL-PASSED||B-B|$ca $work/stale.xml" \
-  "3|INDETERMINATE|TRY_LATER|B-T|$ca $work/stale-t.xml"
+  "3|INDETERMINATE|TRY_LATER|B-T|$ca $work/stale-t.xml" \
+  "0|TOTAL-PASSED||B-B|$ca $work/ahead-t.xml"
 
 # Two signatures side by side: two results (the enveloped references of documents put side
 # by side no longer match, so both fail alike).
@@ -95,6 +106,8 @@ if "$verify" --json $ca "$work/two.xml" >"$work/two.json"; [[ $(python3 -c 'impo
 else
   fail "two signatures: $(cat "$work/two.json")"
 fi
+"$verify" $ca "$work/ahead-t.xml" | grep -q "problem: the time-stamp's time .* lies before the signature's SigningTime" ||
+  fail "the time-stamp before SigningTime is not named"
 "$verify" $ca "$work/lta.xml" >"$work/report.txt" || fail "the text report's exit status"
 grep -q "TOTAL-PASSED, level B-LTA" "$work/report.txt" && grep -q "signer: CN=Zofia Żółkiewska (signer-rsa),O=Urząd Gminy Żółkiewka" "$work/report.txt" ||
   fail "the text report: $(cat "$work/report.txt")"

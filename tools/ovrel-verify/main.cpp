@@ -1,6 +1,4 @@
 // ovrel-verify: validates the signatures of a signed document for the server that receives it.
-#include <libxml/parser.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "validation/check_failure.h"
 #include "validation/certificate_sources.h"
 #include "validation/http_exchange.h"
+#include "validation/signed_document_parse.h"
 #include "validation/trusted_list.h"
 #include "validation/xades_elements.h"
 #include "verify_command.h"
@@ -21,8 +20,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUnusable = 2;
 constexpr int kIndeterminate = 3;
-// No network, no messages, documents of any size.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
 
 int refuse(const std::string& why) {
   noteSupportReason(why);
@@ -51,11 +48,12 @@ int run(int argc, char** argv) {
   }
   std::string text;
   if (!readWholeFile(command.input, text)) return refuse("cannot read " + command.input);
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return refuse(command.input + " is larger than 2 GiB");
-  const XmlDocPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions));
-  // A document type declaration could move text away from where its bytes are (entities).
-  if (!document) return refuse(command.input + " is not well-formed XML");
-  if (document->intSubset != nullptr) return refuse(command.input + " has a document type declaration");
+  XmlDocPtr document;
+  try {
+    document = parseSignedDocument(text);
+  } catch (const CheckFailure& failure) {
+    return refuse(command.input + ": " + failure.what());
+  }
   std::vector<const xmlNode*> signatures;
   for (const xmlNode* signature : signaturesOf(document.get())) {
     if (command.signatureId.empty() || idOf(signature) == command.signatureId) signatures.push_back(signature);

@@ -21,6 +21,7 @@ std::string textReport(const std::vector<SignatureReport>& reports) {
     addLine(text, "signer", report.signer);
     addLine(text, "signing time", report.signingTime);
     addLine(text, "time-stamp", report.timeStamp);
+    addLine(text, "commitment", report.commitment);
     if (report.qualified) addLine(text, "qualified", *report.qualified ? "yes" : "no");
     for (const std::string& problem : report.problems) text += "  problem: " + problem + "\n";
   }
@@ -38,6 +39,7 @@ std::string jsonReport(const std::vector<SignatureReport>& reports) {
                           {"signer", orNull(report.signer)},
                           {"signingTime", orNull(report.signingTime)},
                           {"timeStamp", orNull(report.timeStamp)},
+                          {"commitment", orNull(report.commitment)},
                           {"qualified", report.qualified ? nlohmann::json(*report.qualified) : nlohmann::json()},
                           {"problems", report.problems}});
   }
