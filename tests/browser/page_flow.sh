@@ -3,9 +3,9 @@
 # user picks a certificate in the plugin's dialog, each sample template is signed as
 # approval (and as receipt where it has one reference), and every result verifies with
 # xmlsec1 and matches the signer's certificate. Cancel in the dialog gives 8 on the page.
-# Usage: page_flow.sh TEST_BROWSER PLUGIN_DIR OVREL_STORE XADES_CHECK SOURCE_DIR (under X)
+# Usage: page_flow.sh TEST_BROWSER PLUGIN_DIR OVREL_STORE OVREL_VERIFY SOURCE_DIR (under X)
 set -euo pipefail
-browser=$1 plugin_dir=$2 store_tool=$3 xades_check=$4 source=$5
+browser=$1 plugin_dir=$2 store_tool=$3 verifier=$4 source=$5
 samples=$source/samples/templates
 
 work=$(mktemp -d)
@@ -65,7 +65,8 @@ for result in "${expected[@]}"; do
   xmlsec1 --verify --insecure --pubkey-cert-pem "$work/signer.pem" --id-attr:nr dokument \
     --url-map:http://example.com/dokumenty/umowa.txt "$samples/umowa.txt" "$file" >/dev/null 2>&1 ||
     fail "$result: xmlsec1 does not verify it"
-  "$xades_check" --commitment "${result##*-}" "$work/signer.pem" "$file" >/dev/null || fail "$result: XAdES mismatch"
+  python3 "$source/tests/support/validated.py" "$verifier" "$file" "$work/signer.pem" "${result##*-}" ||
+    fail "$result: ovrel-verify does not validate it"
   echo "verified: $result"
 done
 echo "${#expected[@]} passed, 0 failed"

@@ -12,8 +12,9 @@ import path from "node:path";
 import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 import { check, expect, SKIPPED, summary } from "../support/checks.mjs";
+import { expectValidated } from "../support/validated.mjs";
 
-const [browserName, hostBinary, storeTool, xadesCheck, sourceDir, extensionDir] = process.argv.slice(2);
+const [browserName, hostBinary, storeTool, verifier, sourceDir, extensionDir] = process.argv.slice(2);
 const samples = path.join(sourceDir, "samples", "templates");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), `ovrel-${browserName}-`));
 const home = path.join(work, "home");
@@ -133,7 +134,7 @@ const within = (promise, seconds, what) => Promise.race([promise,
 
 function verify(file, commitment, certificate) {
   execFileSync("xmlsec1", ["--verify", "--insecure", "--pubkey-cert-pem", certificate, file], { stdio: "ignore" });
-  execFileSync(xadesCheck, ["--commitment", commitment, certificate, file], { stdio: "ignore" });
+  expectValidated(verifier, file, certificate, commitment);
 }
 
 // Stops the extension's background as the browser does when it idles or updates it. Firefox's

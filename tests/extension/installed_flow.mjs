@@ -5,7 +5,7 @@
 // The sample page, served over https as the shipped extension serves only https pages, turns
 // ready; a certificate is chosen and a template signed through the installed host, and the
 // result verifies.
-// Usage: node installed_flow.mjs chromium|firefox XADES_CHECK SOURCE_DIR
+// Usage: node installed_flow.mjs chromium|firefox OVREL_VERIFY SOURCE_DIR
 import { exec, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -13,9 +13,10 @@ import path from "node:path";
 import { promisify } from "node:util";
 import puppeteer from "puppeteer-core";
 import { check, expect, summary } from "../support/checks.mjs";
+import { expectValidated } from "../support/validated.mjs";
 import { serveSamples } from "../support/samples_server.mjs";
 
-const [browserName, xadesCheck, sourceDir] = process.argv.slice(2);
+const [browserName, verifier, sourceDir] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), `ovrel-installed-${browserName}-`));
 const home = path.join(work, "home");
 fs.mkdirSync(home);
@@ -89,7 +90,7 @@ try {
     const file = path.join(work, "signed.xml");
     fs.writeFileSync(file, await page.$eval("#result", (element) => element.value));
     execFileSync("xmlsec1", ["--verify", "--insecure", "--pubkey-cert-pem", path.join(work, "signer.pem"), file], { stdio: "ignore" });
-    execFileSync(xadesCheck, [path.join(work, "signer.pem"), file], { stdio: "ignore" });
+    expectValidated(verifier, file, path.join(work, "signer.pem"));
   });
 } finally {
   await browser.close();

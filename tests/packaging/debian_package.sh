@@ -4,9 +4,9 @@
 # ESR with fresh profiles, the server's tools running, and both removed again with nothing of
 # them left behind. The server's package pulls in no Qt. Run under an X server (xvfb-run):
 # the host's windows show there.
-# Usage: debian_package.sh DESKTOP.deb SERVER.deb SOURCE_DIR XADES_CHECK NPAPI_HOST
+# Usage: debian_package.sh DESKTOP.deb SERVER.deb SOURCE_DIR OVREL_VERIFY NPAPI_HOST
 set -uo pipefail
-package=$(realpath "$1") server_package=$(realpath "$2") source=$(realpath "$3") xades_check=$(realpath "$4")
+package=$(realpath "$1") server_package=$(realpath "$2") source=$(realpath "$3") verifier=$(realpath "$4")
 npapi_host=$(realpath "$5")
 failed=0
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
@@ -78,7 +78,7 @@ rm -rf "$work"
 unset OVREL_SIGN_STORE
 
 for browser in chromium firefox; do
-  (cd "$source/tests/extension" && node installed_flow.mjs "$browser" "$xades_check" "$source") || fail "the installed flow in $browser"
+  (cd "$source/tests/extension" && node installed_flow.mjs "$browser" "$verifier" "$source") || fail "the installed flow in $browser"
 done
 
 dpkg -r ovrel-sign >/dev/null || fail "dpkg -r"

@@ -1,7 +1,7 @@
 // Every canonicalization a template may name for SignedInfo, with an RSA and an ECDSA method,
 // on a template enveloped in a business document whose element declares namespaces nothing
 // signed uses: what the plugin signs verifies with xmlsec1 and xml-security-c and passes
-// xades-check, and an exclusive prefix list is honoured. SignedInfo holds a comment, which
+// ovrel-verify, and an exclusive prefix list is honoured. SignedInfo holds a comment, which
 // the answer, written without comments, drops before any verifier reads it.
 #include "engine/canonical_xml.h"
 #include "engine/template_parser.h"
@@ -86,12 +86,12 @@ TEST_P(CanonicalizationMethods, SignedInfoAndPropertiesInTheTemplatesMethod) {
   std::string signedXml;
   ASSERT_TRUE(fromHex(answer.payload, signedXml));
   EXPECT_TRUE(verifiedByXmlsec(signedXml, pemOf(signer.get()), root));
-  // Debian's xml-security-c ignores a prefix list on SignedInfo's own method; xades-check
+  // Debian's xml-security-c ignores a prefix list on SignedInfo's own method; ovrel-verify
   // verifies the value over libxml2's exclusive canonical SignedInfo with the list instead.
   if (GetParam().prefixList.empty()) {
     EXPECT_TRUE(verifiedByXsec(signedXml, root));
   }
-  EXPECT_TRUE(passesXadesCheck(signedXml));
+  EXPECT_TRUE(passesValidation(signedXml));
 
   SignedDocument signedDocument(signedXml);
   const std::string properties = "//ds:Reference[@Type='http://uri.etsi.org/01903#SignedProperties']";

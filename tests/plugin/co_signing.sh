@@ -5,11 +5,10 @@
 # by xmlsec1 by its Id after each step (xml-security-c's checksig, as Debian builds it, has no
 # XPath transforms, which a document open to a second signer needs). The first signature's
 # bytes stay as they were; every Id is unique; each Target names its own Signature.
-# xades-check checks each signature's qualifying properties by its own Target; ovrel-verify
-# validates all three, the counter-signature among them.
-# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR XADES_CHECK OVREL_VERIFY
+# ovrel-verify validates all three, the counter-signature among them, each by its own Id.
+# Usage: co_signing.sh NPAPI_HOST PLUGIN OVREL_STORE SOURCE_DIR OVREL_VERIFY
 set -euo pipefail
-host=$1 plugin=$2 store_tool=$3 source=$4 xades_check=$5 verifier=$6
+host=$1 plugin=$2 store_tool=$3 source=$4 verifier=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../support/temporary_signer.sh"
@@ -72,14 +71,18 @@ for pair in "podpis-1 first" "podpis-2 second" "kontrasygnata notary"; do
   check "after the counter-signature, $1 verifies" verified "$work/signed-3.xml" "$1" "$2"
 done
 cat "$work/first.pem" "$work/second.pem" "$work/notary.pem" >"$work/signers.pem"
-check "xades-check checks each of the three by its own Target" "$xades_check" "$work/signers.pem" "$work/signed-3.xml"
-check "xades-check --signature checks the counter-signature alone" \
-  "$xades_check" --signature kontrasygnata "$work/notary.pem" "$work/signed-3.xml"
-wrong_signer_named() {
-  ! "$xades_check" --signature podpis-2 "$work/first.pem" "$work/signed-3.xml" >"$work/wrong" &&
-    grep -q "^podpis-2: " "$work/wrong"
+counter_signature_alone() {
+  "$verifier" --offline --ca "$work/notary.pem" --signature kontrasygnata "$work/signed-3.xml" >"$work/alone" &&
+    [[ $(grep -c "^Signature " "$work/alone") == 1 ]] && grep -q '^Signature "kontrasygnata": TOTAL-PASSED, level B-B' "$work/alone"
 }
-check "xades-check names the signature whose checks fail" wrong_signer_named
+check "ovrel-verify --signature validates the counter-signature alone" counter_signature_alone
+one_signer_trusted() {  # the others' chains end at no anchor, and each result says whose
+  "$verifier" --offline --ca "$work/first.pem" "$work/signed-3.xml" >"$work/one" && return 1
+  grep -q '^Signature "podpis-1": TOTAL-PASSED' "$work/one" &&
+    grep -q '^Signature "podpis-2": INDETERMINATE (NO_CERTIFICATE_CHAIN_FOUND)' "$work/one" &&
+    grep -q '^Signature "kontrasygnata": INDETERMINATE (NO_CERTIFICATE_CHAIN_FOUND)' "$work/one"
+}
+check "with one signer trusted, ovrel-verify names the two it cannot trust" one_signer_trusted
 
 # The first signature is the same bytes after each step, but for the counter-signature added
 # to its unsigned properties, which its signature does not cover.

@@ -1,4 +1,4 @@
-// A store holding one signer whose key the test chooses, the real plugin, and xades-check.
+// A store holding one signer whose key the test chooses, the real plugin, and ovrel-verify.
 #pragma once
 
 #include <cstdlib>
@@ -27,11 +27,12 @@ class PluginSigner : public TemporaryStore {
     return parseAnswer(plugin.sign(pemOf(signer.get()), toHex(templateText)));
   }
 
-  bool passesXadesCheck(const std::string& signedXml) {
-    writeFile(root / "signer.pem", pemOf(signer.get()));
+  // ovrel-verify finds the signature sound, at a baseline level unless it is RSA-SHA1.
+  bool passesValidation(const std::string& signedXml) {
+    writeFile(root / "authority.pem", pemOf(authority.get()));
     writeFile(root / "checked.xml", signedXml);
-    const std::string command = std::string(XADES_CHECK) + " " + (root / "signer.pem").string() + " " +
-                                (root / "checked.xml").string() + " >&2";
+    const std::string command = std::string("python3 ") + OVREL_SOURCE_DIR + "/tests/support/validated.py " + OVREL_VERIFY +
+                                " " + (root / "checked.xml").string() + " " + (root / "authority.pem").string() + " >&2";
     return std::system(command.c_str()) == 0;
   }
 

@@ -1,6 +1,6 @@
 // Every signature method the template may name, with every kind of key the store may hold,
 // through the real plugin: what it signs verifies with xmlsec1 and with xml-security-c, and
-// passes xades-check's baseline rules; a key of the other kind signs nothing.
+// passes ovrel-verify's baseline rules; a key of the other kind signs nothing.
 #include <functional>
 
 #include "plugin_signer.h"
@@ -75,12 +75,14 @@ TEST_P(SignatureAlgorithms, SignWithTheMethodTheTemplateNames) {
   ASSERT_TRUE(fromHex(answer.payload, signedXml));
   EXPECT_TRUE(verifiedByXmlsec(signedXml, certificateText, root));
   EXPECT_TRUE(verifiedByXsec(signedXml, root));
-  EXPECT_TRUE(passesXadesCheck(signedXml));
+  EXPECT_TRUE(passesValidation(signedXml));
 
   SignedDocument signedDocument(signedXml);
   const bool baseline = GetParam().signatureMethod.find("rsa-sha1") == std::string::npos;
   EXPECT_EQ(signedDocument.count("//xades:SigningCertificateV2"), baseline ? 1 : 0);
   EXPECT_EQ(signedDocument.count("//xades:SigningCertificate"), baseline ? 0 : 1);
+  // KeyInfo carries the signer's certificate alone, so that a verifier needs no search.
+  EXPECT_EQ(signedDocument.count("//ds:KeyInfo/ds:X509Data/ds:X509Certificate"), 1);
   if (baseline) {
     EXPECT_EQ(signedDocument.text("//xades:DataObjectFormat[1]/xades:MimeType"), "text/xml");
     EXPECT_EQ(signedDocument.text("//xades:DataObjectFormat[2]/xades:MimeType"), "text/plain");

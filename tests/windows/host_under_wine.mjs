@@ -1,7 +1,7 @@
 // ovrel-sign-host.exe as Chrome on Windows drives it, under Wine from a fresh prefix: frames
 // on pipes from this Linux driver, the Win32 dialogs answered with the keyboard (under Xvfb),
 // certificates imported into "MY" as Windows imports them, signatures verified on Linux by
-// xmlsec1 and xades-check.
+// xmlsec1 and ovrel-verify.
 // Usage: node host_under_wine.mjs HOST.exe IMPORT_INTO_MY.exe SOURCE_DIR LINUX_BUILD_DIR
 import { exec, execFileSync, execSync, spawn } from "node:child_process";
 import fs from "node:fs";
@@ -10,11 +10,12 @@ import path from "node:path";
 import { promisify } from "node:util";
 
 import { allPassed, check, expect, summary } from "../support/checks.mjs";
+import { expectValidated } from "../support/validated.mjs";
 
 const [hostExe, importer, sourceDir, linuxBuild] = process.argv.slice(2);
-const xadesCheck = path.join(linuxBuild, "tools", "xades-check", "xades-check");
-if (!fs.existsSync(xadesCheck)) {
-  console.log(`build the Linux preset first: ${xadesCheck} is missing`);
+const verifier = path.join(linuxBuild, "tools", "ovrel-verify", "ovrel-verify");
+if (!fs.existsSync(verifier)) {
+  console.log(`build the Linux preset first: ${verifier} is missing`);
   process.exit(1);
 }
 const samples = path.join(sourceDir, "samples", "templates");
@@ -121,7 +122,7 @@ const CHOOSE_FIRST_ROW = "shift+Tab Down Return";  // from OK back to the list, 
 function verify(file, commitment, certificate) {
   execFileSync("xmlsec1", ["--verify", "--pubkey-cert-pem", certificate, "--id-attr:Id", "Object", "--id-attr:Id",
     "SignedProperties", file], { stdio: "ignore" });
-  execFileSync(xadesCheck, ["--commitment", commitment, certificate, file], { stdio: "ignore" });
+  expectValidated(verifier, file, certificate, commitment);
 }
 const hexOf = (text) => Buffer.from(text, "utf8").toString("hex").toUpperCase();
 const issuerName = (file) => /<(?:\w+:)?X509IssuerName>([^<]*)</.exec(fs.readFileSync(file, "utf8"))?.[1];

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows plugin as a user meets it, under Wine: certificates in the user's "MY" store,
 # npapi-host.exe loading the DLL, the Win32 dialog answered with the keyboard (under Xvfb),
-# signatures of the sample templates verified on Linux by xmlsec1 and xades-check. Runs under
+# signatures of the sample templates verified on Linux by xmlsec1 and ovrel-verify. Runs under
 # an X display (xvfb-run) for the dialog.
 # Usage: plugin_under_wine.sh NPAPI_HOST.exe PLUGIN.dll IMPORT_INTO_MY.exe SOURCE_DIR LINUX_BUILD_DIR
 set -euo pipefail
 host=$1 plugin=$2 importer=$3 source=$4 linux_build=$5
-xades_check=$linux_build/tools/xades-check/xades-check
-[[ -x $xades_check ]] || { echo "build the Linux preset first: $xades_check is missing" >&2; exit 1; }
+verifier=$linux_build/tools/ovrel-verify/ovrel-verify
+[[ -x $verifier ]] || { echo "build the Linux preset first: $verifier is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
@@ -73,7 +73,7 @@ sign_and_verify() {  # COMMAND TEMPLATE
     "$(windows_path "$output")" &&
     xmlsec1 --verify --pubkey-cert-pem "$work/signer.pem" --id-attr:Id Object --id-attr:Id SignedProperties \
       "$output" &&
-    "$xades_check" --commitment "${command#sign-}" "$work/signer.pem" "$output"
+    python3 "$source/tests/support/validated.py" "$verifier" "$output" "$work/signer.pem" "${command#sign-}"
 }
 for template in enveloped.xml default-namespace.xml polish-text.xml latin2-encoding.xml object-by-id.xml \
   placeholders.xml sha256-rsa.xml windows-1250.xml; do
