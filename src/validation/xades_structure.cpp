@@ -5,19 +5,16 @@
 #include <functional>
 #include <regex>
 
-#include "engine/libxml_handles.h"
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
-#include "validation/kept_values.h"
+#include "platform/linux/openssl_handles.h"
 #include "validation/pki_handles.h"
 #include "validation/signature_verification.h"
 #include "validation/xades_elements.h"
 
 namespace {
 
-constexpr char kSignedPropertiesType[] = "http://uri.etsi.org/01903#SignedProperties";
-constexpr const char* kWeakDigestMethods[] = {"http://www.w3.org/2000/09/xmldsig#sha1",
-                                             "http://www.w3.org/2001/04/xmldsig-more#md5"};
+constexpr const char* kWeakDigestMethods[] = {kSha1DigestUri, kMd5DigestUri};
 
 // Each element of the signature's own subtree, a counter-signature's excluded.
 void forEachOwnElement(const xmlNode* signature, const std::function<void(const xmlNode*)>& visit) {
@@ -66,9 +63,9 @@ void checkSignedPropertiesSigned(const xmlNode* signature, StructureFindings& fi
   const xmlNode* signedProperties = childElement(qualifyingPropertiesOf(signature), kXadesNamespace, "SignedProperties");
   const std::string id = idOf(signedProperties);
   for (const xmlNode* reference : referencesOf(signature)) {
-    if (attributeOf(reference, "Type") == kSignedPropertiesType && namesElement(attributeOf(reference, "URI"), id)) return;
+    if (attributeOf(reference, "Type") == kSignedPropertiesTypeUri && namesElement(attributeOf(reference, "URI"), id)) return;
   }
-  findings.faults.push_back("SignedInfo has no Reference of Type \"" + std::string(kSignedPropertiesType) +
+  findings.faults.push_back("SignedInfo has no Reference of Type \"" + std::string(kSignedPropertiesTypeUri) +
                             "\" to the SignedProperties (Id \"" + id + "\")");
 }
 
@@ -136,7 +133,7 @@ const xmlNode* objectNamed(const xmlNode* signature, const std::string& uri) {
 
 void checkDataObjectFormats(const xmlNode* signature, StructureFindings& findings) {
   for (const xmlNode* reference : referencesOf(signature)) {
-    if (attributeOf(reference, "Type") == kSignedPropertiesType) continue;
+    if (attributeOf(reference, "Type") == kSignedPropertiesTypeUri) continue;
     const std::string uri = attributeOf(reference, "URI");
     const std::string named = "the Reference URI=\"" + uri + "\"";
     const xmlNode* format = dataObjectFormatFor(signature, idOf(reference));
