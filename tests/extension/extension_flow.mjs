@@ -3,7 +3,7 @@
 // sample page served on 127.0.0.1 signs through window.ovrelSign, and every result verifies;
 // consent holds for the page that chose and each signature is confirmed; pages that go take
 // their calls with them; every call settles; and a look-alike page's attack fails at each step.
-// Usage: node extension_flow.mjs chromium|firefox HOST STORE_TOOL XADES_CHECK SOURCE_DIR EXTENSION_DIR
+// Usage: node extension_flow.mjs chromium|firefox HOST STORE_TOOL OVREL_VERIFY SOURCE_DIR EXTENSION_DIR
 import { exec, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
