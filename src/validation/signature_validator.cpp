@@ -207,7 +207,7 @@ SignatureReport SignatureValidator::validate(xmlDoc* document, const xmlNode* si
   report.id = idOf(signature);
   report.commitment = commitmentTypeOf(signature);
   const xmlNode* signedProperties = signedSignaturePropertiesOf(signature);
-  report.signingTime = textOf(childElement(signedProperties, kXadesNamespace, "SigningTime"));
+  report.signingTime = signingTimeTextOf(signature);
   if (signedProperties == nullptr) {
     findings.fail(SubIndication::FormatFailure, "the signature has no XAdES SignedSignatureProperties");
     return report;

@@ -74,8 +74,14 @@ std::vector<X509Ptr> keyInfoCertificates(const xmlNode* signature) {
   return certificates;
 }
 
+std::string signingTimeTextOf(const xmlNode* signature) {
+  const std::string text = textOf(childElement(signedSignaturePropertiesOf(signature), kXadesNamespace, "SigningTime"));
+  constexpr char kBlanks[] = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 std::optional<long long> signingTimeOf(const xmlNode* signature) {
-  const xmlNode* time = childElement(signedSignaturePropertiesOf(signature), kXadesNamespace, "SigningTime");
-  XmlCharPtr text(time != nullptr ? xmlNodeGetContent(time) : nullptr);
-  return text ? xmlDateTimeSeconds(reinterpret_cast<const char*>(text.get())) : std::nullopt;
+  const std::string text = signingTimeTextOf(signature);
+  return text.empty() ? std::nullopt : xmlDateTimeSeconds(text);
 }

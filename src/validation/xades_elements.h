@@ -30,8 +30,10 @@ const xmlNode* qualifyingPropertiesOf(const xmlNode* signature);
 // QualifyingProperties/SignedProperties/SignedSignatureProperties, or null.
 const xmlNode* signedSignaturePropertiesOf(const xmlNode* signature);
 
-// The SigningTime of its signed signature properties in seconds since 1970; nothing when it
-// has none that reads as a time.
+// The text of the SigningTime of its signed signature properties, without the blanks XML Schema
+// lets surround a time; empty without one.
+std::string signingTimeTextOf(const xmlNode* signature);
+// That time in seconds since 1970; nothing when it has none that reads as a time.
 std::optional<long long> signingTimeOf(const xmlNode* signature);
 
 // The certificates of ds:KeyInfo/ds:X509Data, in their order; a ValidationProblem (Format)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <regex>
 
 #include "engine/signature_uris.h"
 #include "engine/xml_building.h"
@@ -33,21 +32,36 @@ bool namesElement(const std::string& uri, const std::string& id) {
   return !id.empty() && (uri == "#" + id || uri == "#xpointer(id('" + id + "'))");
 }
 
-// A name's text with blanks around its separators gone and ASCII letters in one case, its
-// components in the order given or reversed.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A component of a name with the blanks at its ends and around '=' and '+' gone, in one case.
+std::string comparablePart(const std::string& part) {
+  std::string out;
+  for (const char c : part) {
+    if (isBlank(c) && (out.empty() || out.back() == '=' || out.back() == '+')) continue;
+    if (c == '=' || c == '+') {
+      while (!out.empty() && isBlank(out.back())) out.pop_back();
+    }
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  while (!out.empty() && isBlank(out.back())) out.pop_back();
+  return out;
+}
+
+// A name's text in a form two writings of one name share, its components in the order given
+// or reversed.
 std::string comparableName(const std::string& name, bool reversed) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == ',' && (i == 0 || name[i - 1] != '\\')) {
       parts.emplace_back();
     } else {
-      parts.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+      parts.back() += name[i];
     }
   }
-  static const std::regex kBlanks(R"(^\s+|\s+$|\s*([=+])\s*)");
   if (reversed) std::reverse(parts.begin(), parts.end());
   std::string joined;
-  for (const std::string& part : parts) joined += std::regex_replace(part, kBlanks, "$1") + ",";
+  for (const std::string& part : parts) joined += comparablePart(part) + ",";
   return joined;
 }
 
@@ -75,11 +89,11 @@ void checkSigningTime(const xmlNode* signature, StructureFindings& findings) {
     findings.departures.push_back("the signature has no SigningTime");
     return;
   }
-  const std::string time = textOf(element);
-  static const std::regex kUtc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z)");
+  const std::string time = signingTimeTextOf(signature);
+  // A time that reads as one ends in its zone: "Z" for UTC, else an offset.
   if (!signingTimeOf(signature)) {
     findings.faults.push_back("the SigningTime \"" + time + "\" is not a time");
-  } else if (!std::regex_match(time, kUtc)) {
+  } else if (time.back() != 'Z') {
     findings.departures.push_back("the SigningTime \"" + time + "\" is not in UTC");
   }
 }

@@ -18,10 +18,14 @@ done
 
 other_certificate=$(sed '1d;$d' "$work/other.pem" | tr -d '\n')
 sha256='http://www.w3.org/2001/04/xmlenc#sha256'
+digits=$(printf '%0100000d' 0) blanks=$(printf '%100000s' '')
 # name|signed|change (a sed expression)|sign again|indication|sub-indication|level|a problem it names
+# (or, after "!", what no problem may name)
 cases=(
   "as made|sha256-rsa|||TOTAL-PASSED||B-B|"
   "another certificate first in KeyInfo|sha256-rsa|s,<ds:X509Data>,<ds:X509Data><ds:X509Certificate>$other_certificate</ds:X509Certificate>,||TOTAL-PASSED||B-B|"
+  "SigningTime with blanks around it|sha256-rsa|s/<xades:SigningTime>\([^<]*\)</<xades:SigningTime> \1\n </|yes|TOTAL-PASSED||B-B|"
+  "SigningTime with 100,000 digits of a second|sha256-rsa|s/\(<xades:SigningTime>[^<]*\)Z</\1.${digits}Z</|yes|TOTAL-PASSED||B-B|"
   "SigningTime in local time|sha256-rsa|s/\(<xades:SigningTime>[^<]*\)Z</\1+01:00</|yes|TOTAL-PASSED|||is not in UTC"
   "MimeType unlike its Object's|sha256-rsa|s,MimeType=\"text/xml\",MimeType=\"text/plain\",|yes|TOTAL-PASSED|||its ds:Object text/plain"
   "no DataObjectFormat|sha256-rsa|s,<xades:DataObjectFormat .*</xades:DataObjectFormat>,,|yes|TOTAL-PASSED|||has no DataObjectFormat with a MimeType"
@@ -31,6 +35,8 @@ cases=(
   "SignedProperties unsigned|sha256-rsa|s/ Type=\"http:\/\/uri.etsi.org\/01903#SignedProperties\"//|yes|TOTAL-FAILED|FORMAT_FAILURE||SignedInfo has no Reference of Type"
   "a changed signature value|sha256-rsa|s,<ds:SignatureValue\([^>]*\)>,<ds:SignatureValue\1>AAAA,||TOTAL-FAILED|SIG_CRYPTO_FAILURE||"
   "RSA-SHA1 with SigningCertificate|enveloped|||TOTAL-PASSED|||SigningCertificate stands in place of SigningCertificateV2"
+  "X509IssuerName in the other order, spaced|enveloped|s/<ds:X509IssuerName>CN=Podpis, C=PL</<ds:X509IssuerName>C = PL,cn=Podpis </|yes|TOTAL-PASSED|||!X509IssuerName"
+  "X509IssuerName of 100,000 blanks|enveloped|s/<ds:X509IssuerName>[^<]*</<ds:X509IssuerName>${blanks}</|yes|TOTAL-PASSED|||reads otherwise than the signer's issuer"
   "another serial number in IssuerSerial|enveloped|s,<ds:X509SerialNumber>,<ds:X509SerialNumber>9,|yes|TOTAL-FAILED|FORMAT_FAILURE||X509SerialNumber 9"
 )
 
@@ -57,7 +63,10 @@ path, indication, sub, level, problem = sys.argv[1:]
 [result] = json.load(open(path))["signatures"]
 assert result["indication"] == indication and (result["subIndication"] or "") == sub, result
 assert (result["level"] or "") == level, result
-assert not problem or any(problem in found for found in result["problems"]), result
+if problem.startswith("!"):
+    assert not any(problem[1:] in found for found in result["problems"]), result
+else:
+    assert not problem or any(problem in found for found in result["problems"]), result
 PY
   then
     echo "ok: $name ($signed): $indication${sub:+ ($sub)} at ${level:-no level}"
