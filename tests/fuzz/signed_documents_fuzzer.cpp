@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     DigestSink sink(EVP_sha256());
     writeArchiveInput({document.tree(), document.signature(), ids, urls}, Canonicalization{}, nullptr, sink);
     // One validator for the run: loading the system's trust store for each input would be most of the time.
-    static const ValidationSettings offline{{}, true, {}, {}};
+    static const ValidationSettings offline = [] {
+      ValidationSettings settings;
+      settings.offline = true;
+      return settings;
+    }();
     static SignatureValidator validator(offline);
     validator.validate(document.tree(), document.signature());
   } catch (const CheckFailure&) {
